@@ -1,0 +1,1 @@
+// The application object lives here once the windowing layer exists.

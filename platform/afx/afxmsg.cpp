@@ -1,0 +1,33 @@
+#include "platform/afx/afxmsg.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+
+namespace {
+
+std::string ExecutableTitle() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  std::string name = n > 0 ? std::string(path, size_t(n)) : std::string("orvel-diag");
+  if (const auto slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
+  if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
+  return name;
+}
+
+std::atomic<HWND> g_mainHwnd{nullptr};
+
+}  // namespace
+
+LPCSTR AfxGetAppTitle() {
+  static const std::string title = ExecutableTitle();
+  return title.c_str();
+}
+
+HWND AfxGetMainHwnd() { return g_mainHwnd.load(); }
+void AfxSetMainHwnd(HWND window) { g_mainHwnd.store(window); }
+
+int AfxMessageBox(LPCSTR text, UINT type, UINT) {
+  return MessageBoxA(AfxGetMainHwnd(), text, AfxGetAppTitle(), type);
+}

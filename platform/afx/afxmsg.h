@@ -1,0 +1,16 @@
+// The class library's application message box and application title.
+#pragma once
+
+#include "platform/win/msgbox.h"
+
+// The application's title: the executable's file name without directory and
+// extension.
+LPCSTR AfxGetAppTitle();
+
+// The window that owns boxes opened without an explicit owner (the main
+// window), or null.
+HWND AfxGetMainHwnd();
+void AfxSetMainHwnd(HWND window);
+
+// A box owned by the main window with the application's title as caption.
+int AfxMessageBox(LPCSTR text, UINT type = MB_OK, UINT helpId = 0);

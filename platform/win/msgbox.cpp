@@ -1,0 +1,24 @@
+#include "platform/win/msgbox.h"
+
+#include <atomic>
+#include <cstdio>
+
+namespace {
+
+// Without a windowing layer (a command-line test), the box goes to stderr.
+int PrintMessageBox(HWND, LPCSTR text, LPCSTR caption, UINT) {
+  std::fprintf(stderr, "[%s] %s\n", caption ? caption : "", text ? text : "");
+  return IDOK;
+}
+
+std::atomic<MessageBoxHandler> g_handler{&PrintMessageBox};
+
+}  // namespace
+
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  return g_handler.load()(owner, text, caption, type);
+}
+
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
+  return g_handler.exchange(handler ? handler : &PrintMessageBox);
+}

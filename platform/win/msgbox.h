@@ -1,0 +1,24 @@
+// Message boxes.
+#pragma once
+
+#include "platform/win/types.h"
+
+inline constexpr UINT MB_OK = 0x00;
+inline constexpr UINT MB_ICONHAND = 0x10;
+inline constexpr UINT MB_ICONSTOP = MB_ICONHAND;
+inline constexpr UINT MB_ICONQUESTION = 0x20;
+inline constexpr UINT MB_ICONEXCLAMATION = 0x30;
+inline constexpr UINT MB_ICONINFORMATION = 0x40;
+inline constexpr UINT MB_ICONMASK = 0xF0;
+
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+
+// Shows a modal box owned by `owner` and returns the button chosen. Callable
+// from any thread: the UI thread shows it and the caller waits.
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+
+// Who shows the boxes. The windowing layer installs the real one; tests and
+// benchmarks install their own to see and answer boxes. Returns the previous.
+using MessageBoxHandler = int (*)(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);

@@ -1,0 +1,63 @@
+#include "platform/afx/cstring.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+
+#include "platform/win/resource.h"
+#include "res/resource.h"
+
+namespace {
+
+TEST(CString, ConstructionConcatenationAndComparison) {
+  CString empty;
+  EXPECT_TRUE(empty.IsEmpty());
+  EXPECT_STREQ(static_cast<LPCSTR>(CString(static_cast<LPCSTR>(nullptr))), "");
+
+  CString s("mailto:");
+  s += ORVEL_SUPPORT_ADDRESS;
+  EXPECT_EQ(s, "mailto:podpora@orvel.example");
+  EXPECT_EQ(CString("a") + "b" + CString("c") + 'd', "abcd");
+  EXPECT_EQ(CString("x\0y", 3).GetLength(), 3);  // embedded NUL kept
+}
+
+TEST(CString, FormatsAsPrintfDoes) {
+  struct {
+    CString got;
+    const char* expected;
+  } cases[] = {
+      {[] { CString s; s.Format("%u.%u.%u.%u", 1u, 2u, 3u, 65535u); return s; }(), "1.2.3.65535"},
+      {[] { CString s; s.Format("%02d/%02d/%d", 5, 3, 2002); return s; }(), "05/03/2002"},
+      {[] { CString s; s.Format("%ld", 4096L); return s; }(), "4096"},
+      {[] { CString s; s.Format("Unknown Error (%d) occurred.", -1); return s; }(), "Unknown Error (-1) occurred."},
+      {[] { CString s; s.Format("%s\\%s", "C:\\dir", "f"); return s; }(), "C:\\dir\\f"},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(static_cast<LPCSTR>(c.got), c.expected);
+
+  CString longText;
+  longText.Format("%s", std::string(5000, 'x').c_str());
+  EXPECT_EQ(longText.GetLength(), 5000);
+}
+
+TEST(CString, LoadsTheStringTableInCodePage1250) {
+  CString s("unchanged");
+  ASSERT_TRUE(s.LoadString(IDS_ABOUT_ITEM));
+  EXPECT_EQ(s, "&O aplikaci...");
+  EXPECT_FALSE(s.LoadString(0xE000));  // no title string in the table
+  EXPECT_EQ(s, "&O aplikaci...");
+
+  char buffer[6];
+  EXPECT_EQ(LoadStringA(nullptr, IDS_ABOUT_ITEM, buffer, sizeof buffer), 5);
+  EXPECT_STREQ(buffer, "&O ap");
+}
+
+TEST(CString, BufferAccess) {
+  CString s;
+  std::strcpy(s.GetBuffer(16), "abc");
+  s.ReleaseBuffer();
+  EXPECT_EQ(s.GetLength(), 3);
+  EXPECT_EQ(s, "abc");
+}
+
+}  // namespace
