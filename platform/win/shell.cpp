@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -126,6 +127,35 @@ UINT LauncherVerdict(pid_t pid) {
   }
 }
 
+HINSTANCE OpenWithLauncher(HWND, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, int) {
+  if (verb && *verb && strcasecmp(verb, "open") != 0) return AsHandle(SE_ERR_NOASSOC);
+  if ((parameters && *parameters) || (directory && *directory)) return AsHandle(SE_ERR_NOASSOC);
+  // xdg-open takes a leading '-' for an option and has no "--" to stop that.
+  if (!file || !*file || *file == '-') return AsHandle(SE_ERR_FNF);
+
+  const char* launcher = std::getenv("ORVEL_XDG_OPEN");
+  const std::vector<std::string> args{launcher && *launcher ? launcher : "xdg-open", Utf8FromCp1250(file)};
+  pid_t pid = 0;
+  if (const int e = Spawn(args, &pid)) return AsHandle(StartFailureCode(e, args[0]));
+  return AsHandle(LauncherVerdict(pid));
+}
+
+UINT StartProgram(LPCSTR commandLine, UINT) {
+  std::vector<std::string> args = SplitCommandLine(commandLine ? commandLine : "");
+  if (args.empty() || args[0].empty()) return ERROR_FILE_NOT_FOUND;
+  // The program is a path, and the layer's paths use '/'.
+  std::replace(args[0].begin(), args[0].end(), '\\', '/');
+  for (std::string& a : args) a = Utf8FromCp1250(a);
+
+  pid_t pid = 0;
+  if (const int e = Spawn(args, &pid)) return StartFailureCode(e, args[0]);
+  ReapLater(pid);
+  return kStarted;
+}
+
+std::atomic<ShellExecuteHandler> g_shellExecute{&OpenWithLauncher};
+std::atomic<WinExecHandler> g_winExec{&StartProgram};
+
 }  // namespace
 
 std::vector<std::string> SplitCommandLine(std::string_view line) {
@@ -180,28 +210,17 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
   return words;
 }
 
-HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, int) {
-  if (verb && *verb && strcasecmp(verb, "open") != 0) return AsHandle(SE_ERR_NOASSOC);
-  if ((parameters && *parameters) || (directory && *directory)) return AsHandle(SE_ERR_NOASSOC);
-  // xdg-open takes a leading '-' for an option and has no "--" to stop that.
-  if (!file || !*file || *file == '-') return AsHandle(SE_ERR_FNF);
-
-  const char* launcher = std::getenv("ORVEL_XDG_OPEN");
-  const std::vector<std::string> args{launcher && *launcher ? launcher : "xdg-open", Utf8FromCp1250(file)};
-  pid_t pid = 0;
-  if (const int e = Spawn(args, &pid)) return AsHandle(StartFailureCode(e, args[0]));
-  return AsHandle(LauncherVerdict(pid));
+HINSTANCE ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory,
+                        int showCmd) {
+  return g_shellExecute.load()(owner, verb, file, parameters, directory, showCmd);
 }
 
-UINT WinExec(LPCSTR commandLine, UINT) {
-  std::vector<std::string> args = SplitCommandLine(commandLine ? commandLine : "");
-  if (args.empty() || args[0].empty()) return ERROR_FILE_NOT_FOUND;
-  // The program is a path, and the layer's paths use '/'.
-  std::replace(args[0].begin(), args[0].end(), '\\', '/');
-  for (std::string& a : args) a = Utf8FromCp1250(a);
+UINT WinExec(LPCSTR commandLine, UINT showCmd) { return g_winExec.load()(commandLine, showCmd); }
 
-  pid_t pid = 0;
-  if (const int e = Spawn(args, &pid)) return StartFailureCode(e, args[0]);
-  ReapLater(pid);
-  return kStarted;
+ShellExecuteHandler SetShellExecuteHandler(ShellExecuteHandler handler) {
+  return g_shellExecute.exchange(handler ? handler : &OpenWithLauncher);
+}
+
+WinExecHandler SetWinExecHandler(WinExecHandler handler) {
+  return g_winExec.exchange(handler ? handler : &StartProgram);
 }

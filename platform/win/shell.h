@@ -32,10 +32,10 @@
 // The show command is accepted and ignored: the started program places its
 // own windows.
 //
-// Test seam: the environment variable ORVEL_XDG_OPEN, when set and not empty,
-// names the program started in place of `xdg-open` (looked up in PATH like
-// it), so that tests and end-to-end runs never open a real browser or mail
-// client.
+// Test seams, so that tests and end-to-end runs never open a real browser or
+// mail client: the environment variable ORVEL_XDG_OPEN, when set and not
+// empty, names the program started in place of `xdg-open` (looked up in PATH
+// like it); and each call can be handed to a function of a test's own.
 #pragma once
 
 #include <string>
@@ -91,3 +91,11 @@ UINT WinExec(LPCSTR commandLine, UINT showCmd);
 // backslashes and a literal quote; two double quotes inside a quoted part
 // give one literal quote; backslashes before anything else stay as they are.
 std::vector<std::string> SplitCommandLine(std::string_view line);
+
+// Who carries out the two calls: the layer's own unless a test installs its
+// own (null restores the layer's). Each returns the previous.
+using ShellExecuteHandler = HINSTANCE (*)(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters,
+                                          LPCSTR directory, int showCmd);
+ShellExecuteHandler SetShellExecuteHandler(ShellExecuteHandler handler);
+using WinExecHandler = UINT (*)(LPCSTR commandLine, UINT showCmd);
+WinExecHandler SetWinExecHandler(WinExecHandler handler);
