@@ -70,3 +70,13 @@ TEST(Codepage, WhatTheCodePageLacksBecomesQuestionMarks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Codepage, LiteralsAreConvertedAtCompileTime) {
+  EXPECT_STREQ("Prohledávání souborů bylo dokončeno"_cp1250, "Prohled\xE1v\xE1n\xED soubor\xF9 bylo dokon\xE8" "eno");
+  EXPECT_STREQ("Informace"_cp1250, "Informace");
+  EXPECT_EQ(Utf8FromCp1250("Textové soubory (*.txt)||"_cp1250), "Textové soubory (*.txt)||");
+}
+
+}  // namespace
