@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "platform/win/registry.h"
 #include "platform/win/shell.h"
 #include "tests/support/tempdir.h"
 
@@ -58,7 +59,7 @@ class DefaultBrowser : public ::testing::Test {
   }
   void TearDown() override {
     for (const char* name :
-         {"HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CURRENT_DESKTOP"})
+         {"ORVEL_REGISTRY", "HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CURRENT_DESKTOP"})
       unsetenv(name);
   }
   void Set(const char* name, const std::string& relative) {
@@ -113,6 +114,33 @@ TEST_F(DefaultBrowser, TheCommandIsInCodePage1250OrNone) {
   EXPECT_EQ(DefaultBrowserOpenCommand(), "/opt/prohl\xED\x9E" "e\xE8/web \"%1\"");
   App("share1", "web.desktop", "/opt/浏览器/web %u");
   EXPECT_EQ(DefaultBrowserOpenCommand(), "");
+}
+
+// The default value of HKEY_CLASSES_ROOT\subKey, or "(none)".
+std::string ClassesDefault(const char* subKey) {
+  char value[MAX_PATH];
+  LONG size = sizeof value;
+  if (RegQueryValueA(HKEY_CLASSES_ROOT, subKey, value, &size) != ERROR_SUCCESS) return "(none)";
+  return std::string(value, size_t(size > 0 ? size - 1 : 0));
+}
+
+TEST_F(DefaultBrowser, IsTheRegistrysWebPageCommandOnlyWhenThereIsNoRegistryFile) {
+  Write("config/mimeapps.list", List("web.desktop"));
+  App("share1", "web.desktop", "\"/opt/web browser/web\" --new-window %u");
+
+  setenv("ORVEL_REGISTRY", (m_dir.path() + "/absent.reg").c_str(), 1);
+  EXPECT_EQ(ClassesDefault(".htm"), "htmlfile");
+  EXPECT_EQ(ClassesDefault("htmlfile\\shell\\open\\command"), R"("/opt/web browser/web" --new-window "%1")");
+
+  setenv("ORVEL_REGISTRY", m_dir.Write("registry.reg", "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\.txt]\n@=\"txtfile\"\n").c_str(), 1);
+  EXPECT_EQ(ClassesDefault(".htm"), "(none)");
+  EXPECT_EQ(ClassesDefault(".txt"), "txtfile");
+
+  // No browser, no ".htm".
+  setenv("ORVEL_REGISTRY", (m_dir.path() + "/absent.reg").c_str(), 1);
+  Write("config/mimeapps.list", List("missing.desktop"));
+  EXPECT_EQ(ClassesDefault(".htm"), "(none)");
+  EXPECT_EQ(ClassesDefault("htmlfile\\shell\\open\\command"), "(none)");
 }
 
 }  // namespace
