@@ -2,7 +2,6 @@
 // and the opening of its target.
 #pragma once
 
-#include "platform/win/registry.h"
 #include "platform/win/types.h"
 
 class CLinkLabel {

@@ -4,6 +4,7 @@
 #include "controls/link_label.h"
 #include "platform/afx/afxmsg.h"
 #include "platform/afx/cstring.h"
+#include "platform/win/registry.h"
 #include "platform/win/shell.h"
 
 namespace {
