@@ -2,7 +2,9 @@
 // executable. Texts are UTF-8 here; the layer hands them on as code page 1250.
 #include "platform/win/resource.h"
 #include "platform/win/styles.h"
+#include "res/main_icon.h"
 #include "res/resource.h"
+#include "res/version_info.h"
 
 namespace {
 
@@ -27,7 +29,7 @@ constexpr DialogItemResource kAboutItems[] = {
     {IDC_STATIC, "static", "#128", kChild | SS_ICON, 0, 7, 7, 21, 20},
     {IDC_STATIC, "static", "ORVEL Diagnostika\nPomůcka pro diagnostiku instalovaných souborů",
      kChild | WS_GROUP | SS_NOPREFIX | SS_LEFT, 0, 40, 10, 133, 27},
-    {IDC_STATIC, "static", "Copyright © 2026 ORVEL s.r.o.", kChild | WS_GROUP | SS_LEFT, 0, 39, 40, 119, 8},
+    {IDC_STATIC, "static", kLegalCopyright, kChild | WS_GROUP | SS_LEFT, 0, 39, 40, 119, 8},
     {1, "button", "OK", kChild | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 178, 7, 50, 14},
 };
 
@@ -42,7 +44,7 @@ constexpr StringResource kStrings[] = {
     {IDS_ABOUT_ITEM, "&O aplikaci..."},
 };
 
-const ResourceModule kModule = {kDialogs, kStrings, {}};
+const ResourceModule kModule = {kDialogs, kStrings, {&kMainIcon, 1}};
 
 static_assert(WS_POPUP + WS_VISIBLE + WS_CAPTION + WS_SYSMENU + DS_MODALFRAME + DS_SETFONT == 0x90C800C0);
 static_assert(WS_POPUP + WS_CAPTION + WS_SYSMENU + DS_MODALFRAME + DS_SETFONT == 0x80C800C0);

@@ -1,9 +1,77 @@
 #include "platform/afx/winapp.h"
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 
-// Placeholder until the windowing layer and the application object exist.
+#include "platform/win/threads.h"
+
+namespace {
+
+CWinApp* g_app = nullptr;
+
+// How long the end of the application waits for workers.
+constexpr auto kWorkerGrace = std::chrono::milliseconds(1000);
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
+END_MESSAGE_MAP()
+
+CWinApp::CWinApp(LPCSTR appName)
+    : m_pszAppName(appName), m_hInstance(AfxGetInstanceHandle()), m_pPrevious(g_app) {
+  g_app = this;
+}
+
+CWinApp::~CWinApp() {
+  if (g_app == this) g_app = m_pPrevious;
+}
+
+int CWinApp::Run() {
+  RunMessageLoop();
+  return ExitInstance();
+}
+
+HICON CWinApp::LoadIcon(UINT id) const { return ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(id)); }
+
+CWinApp* AfxGetApp() { return g_app; }
+CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
+
+HINSTANCE AfxGetInstanceHandle() {
+  // The executable's own module; its resources are the program's.
+  static char module;
+  return reinterpret_cast<HINSTANCE>(&module);
+}
+HINSTANCE AfxGetResourceHandle() { return AfxGetInstanceHandle(); }
+
+BOOL AfxWinInit() {
+  if (!InitWindowSystem(AfxGetAppTitle())) return FALSE;
+  SetPreTranslateMessageHook(&AfxPreTranslateMessage);
+  if (g_app && !g_app->m_pszAppName) g_app->m_pszAppName = AfxGetAppTitle();
+  return TRUE;
+}
+
+void AfxWinTerm() { EndWindowSystem(); }
+
+void AfxEndWorkers() {
+  const auto deadline = std::chrono::steady_clock::now() + kWorkerGrace;
+  while (!WaitForThreads(0)) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      std::fflush(nullptr);
+      _exit(0);
+    }
+    PumpWaitingMessages(5);
+  }
+}
+
 int AfxWinMain(int, char**) {
-  std::puts("orvel-diag: the main window is not built yet");
-  return 0;
+  CWinApp* app = AfxGetApp();
+  if (!app || !AfxWinInit()) {
+    std::fprintf(stderr, "%s: no display to show the window on\n", AfxGetAppTitle());
+    return 1;
+  }
+  int exitCode = app->InitInstance() ? app->Run() : app->ExitInstance();
+  AfxWinTerm();
+  return exitCode;
 }

@@ -15,6 +15,9 @@ inline constexpr DWORD GENERIC_READ = 0x80000000;
 inline constexpr DWORD GENERIC_WRITE = 0x40000000;
 inline constexpr DWORD OPEN_EXISTING = 3;
 
+inline constexpr LONG ERROR_TOO_MANY_OPEN_FILES = 4;
+inline constexpr LONG ERROR_INVALID_NAME = 123;
+
 struct FILETIME {
   DWORD dwLowDateTime;
   DWORD dwHighDateTime;
@@ -63,17 +66,37 @@ static_assert(sizeof(BY_HANDLE_FILE_INFORMATION) == 52);
 
 struct SECURITY_ATTRIBUTES;
 
+// Enumerates one folder: `pattern` is "<folder>\*.*" or "<folder>\*" (other
+// masks: ERROR_INVALID_PARAMETER). "." and ".." come first, then every entry
+// in a stable order: names upper-cased through code page 1250, in byte
+// order, ties broken by the bytes themselves. Links are followed; a dangling
+// link is a plain file. A name that 1250 cannot hold exactly (or a backslash,
+// or a control character) is delivered with '?' in those places and opens
+// the very file it stands for; where two entries come out the same, neither
+// opens (ERROR_INVALID_NAME).
 HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data);
 BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data);
 BOOL FindClose(HANDLE search);
 
-// Opens for reading only: never blocks, and only regular files open (a pipe,
-// socket or device fails with ERROR_ACCESS_DENIED).
+// Opens for reading only (GENERIC_READ, OPEN_EXISTING; other values:
+// ERROR_INVALID_PARAMETER): never blocks, and only regular files open (a
+// pipe, socket, device or folder fails with ERROR_ACCESS_DENIED). Sharing
+// modes are not enforced: Linux has no mandatory file locks.
 HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD shareMode, SECURITY_ATTRIBUTES* security,
                    DWORD creation, DWORD flags, HANDLE templateFile);
+// The creation time is the birth time, or the last-modification time where
+// the file system records no birth time.
 BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* info);
+// Closes a search, a file or a thread handle; FALSE with ERROR_INVALID_HANDLE
+// for anything else.
 BOOL CloseHandle(HANDLE handle);
+// UTC; FALSE (ERROR_INVALID_PARAMETER) for values of 0x8000000000000000 and more.
 BOOL FileTimeToSystemTime(const FILETIME* fileTime, SYSTEMTIME* systemTime);
+
+// A Unix time as a FILETIME (100-ns intervals since 1601-01-01 UTC). A time
+// that a FILETIME cannot hold (before 1601, or too far ahead) becomes
+// 0xFFFFFFFFFFFFFFFF, which FileTimeToSystemTime refuses.
+FILETIME FileTimeFromUnixTime(std::int64_t seconds, std::uint32_t nanoseconds);
 
 // For the layer's own readers (the version API): the descriptor that
 // CreateFileA would open for `path`, or -1 with the last error set. The

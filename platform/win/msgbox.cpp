@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdio>
 
+#include "platform/win/window.h"
+
 namespace {
 
 // Without a windowing layer (a command-line test), the box goes to stderr.
@@ -16,6 +18,8 @@ std::atomic<MessageBoxHandler> g_handler{&PrintMessageBox};
 }  // namespace
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  // A destroyed window owns no new box.
+  if (owner && !IsWindow(owner)) return 0;
   return g_handler.load()(owner, text, caption, type);
 }
 

@@ -15,7 +15,8 @@ inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
 
 // Shows a modal box owned by `owner` and returns the button chosen. Callable
-// from any thread: the UI thread shows it and the caller waits.
+// from any thread: the UI thread shows it and the caller waits. A box whose
+// owner has been destroyed is not shown: it answers 0 at once.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 // Who shows the boxes. The windowing layer installs the real one; tests and

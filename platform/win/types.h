@@ -26,6 +26,7 @@ using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 using UINT_PTR = std::uintptr_t;
+using INT_PTR = std::intptr_t;
 using LONG_PTR = std::intptr_t;
 using ULONG_PTR = std::uintptr_t;
 using DWORD_PTR = std::uintptr_t;
@@ -54,6 +55,7 @@ ORVEL_DECLARE_HANDLE(HFONT);
 ORVEL_DECLARE_HANDLE(HBRUSH);
 ORVEL_DECLARE_HANDLE(HDC);
 ORVEL_DECLARE_HANDLE(HGDIOBJ);
+ORVEL_DECLARE_HANDLE(HRGN);
 #undef ORVEL_DECLARE_HANDLE
 using HCURSOR = HICON;
 using HMODULE = HINSTANCE;

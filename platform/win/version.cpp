@@ -1,9 +1,254 @@
 #include "platform/win/version.h"
 
-// Placeholder until the PE reader exists: no file has a version resource.
-DWORD GetFileVersionInfoSizeA(LPCSTR, LPDWORD handle) {
-  if (handle) *handle = 0;
-  return 0;
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/win/codepage.h"
+#include "platform/win/files.h"
+#include "platform/win/pe_reader.h"
+
+// The block that GetFileVersionInfoA fills:
+//
+//   [0, L)            the version resource as the file holds it; L is its root
+//                     length, the first WORD, which the copy always keeps true
+//   [A, A + 16)       a trailer (A = L rounded up to 4): marker, L, ~L
+//   [A + 16, +L + 4)  room for texts converted to code page 1250: the text of a
+//                     value at offset X goes to X of this room, so every value
+//                     has its own place and repeated queries reuse it
+//
+// The converted texts live as long as the block, as the caller expects.
+
+namespace {
+
+constexpr DWORD kTrailerMarker = 0x4B4C4256;  // "VBLK"
+constexpr DWORD kTrailerSize = 16;
+constexpr DWORD kHeaderSize = 6;  // wLength, wValueLength, wType
+constexpr WORD kTextType = 1;
+
+DWORD Align4(DWORD n) { return (n + 3) & ~DWORD(3); }
+DWORD BlockSize(DWORD resource) { return Align4(resource) + kTrailerSize + resource + 4; }
+
+WORD WordAt(const BYTE* p) {
+  WORD v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
 }
-BOOL GetFileVersionInfoA(LPCSTR, DWORD, DWORD, LPVOID) { return FALSE; }
-BOOL VerQueryValueA(LPCVOID, LPCSTR, LPVOID*, PUINT) { return FALSE; }
+DWORD DwordAt(const BYTE* p) {
+  DWORD v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// The resource that the last GetFileVersionInfoSizeA of this thread read,
+// kept for the GetFileVersionInfoA that follows it with its token.
+struct Snapshot {
+  DWORD token = 0;
+  std::string path;
+  std::vector<BYTE> resource;
+};
+thread_local Snapshot t_snapshot;
+thread_local DWORD t_lastToken = 0;
+
+bool ReadResourceOfFile(LPCSTR path, std::vector<BYTE>* resource) {
+  const int fd = OpenFileForReading(path);
+  if (fd < 0) return false;
+  const bool ok = ReadVersionResource(fd, resource);
+  close(fd);
+  return ok;
+}
+
+// Copies `resource` into a block of `size` bytes and sets up its trailer.
+bool FillBlock(const std::vector<BYTE>& resource, DWORD size, BYTE* block) {
+  DWORD copied = DWORD(resource.size());
+  if (BlockSize(copied) > size) copied = size >= 23 ? (size - 23) / 2 : 0;  // BlockSize(n) <= 2n + 23
+  if (copied < kHeaderSize) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return false;
+  }
+  std::memcpy(block, resource.data(), copied);
+  // A root length past the data (or too short for the root's own header)
+  // is taken as the data's size, so that nothing beyond it is ever read.
+  const WORD declared = WordAt(block);
+  const DWORD length = declared >= kHeaderSize && declared <= copied ? declared : copied;
+  const WORD root = WORD(length);
+  std::memcpy(block, &root, sizeof root);
+
+  const DWORD trailer = Align4(length);
+  std::memset(block + length, 0, BlockSize(length) - length);
+  const DWORD words[3] = {kTrailerMarker, length, ~length};
+  std::memcpy(block + trailer, words, sizeof words);
+  return true;
+}
+
+// One node of the version block: wLength, wValueLength, wType, the UTF-16
+// key with its NUL, padding, the value, padding, the children. Offsets are
+// from the block's start; `end` never passes the parent's end.
+struct Node {
+  DWORD start = 0;
+  DWORD end = 0;
+  WORD valueLength = 0;
+  WORD type = 0;
+  DWORD keyChars = 0;
+  bool keyValid = false;
+  DWORD value = 0;
+  DWORD children = 0;
+};
+
+// Padding is zero bytes up to the next multiple of 4. Some writers leave it
+// out; then the next field (never zero where it starts) sits right there.
+DWORD SkipPadding(const BYTE* b, DWORD at, DWORD end) {
+  const DWORD aligned = std::min(Align4(at), end);
+  for (DWORD i = at; i < aligned; ++i)
+    if (b[i] != 0) return at;
+  return aligned;
+}
+
+// False when no node header fits before `limit` or the length cannot hold
+// one (a walk over siblings stops there, since it could not move on).
+bool ParseNode(const BYTE* b, DWORD at, DWORD limit, Node* n) {
+  if (at > limit || limit - at < kHeaderSize) return false;
+  const WORD length = WordAt(b + at);
+  if (length < kHeaderSize) return false;
+  n->start = at;
+  n->end = std::min(at + length, limit);
+  n->valueLength = WordAt(b + at + 2);
+  n->type = WordAt(b + at + 4);
+  n->keyChars = 0;
+  n->keyValid = false;
+  DWORD p = at + kHeaderSize;
+  for (; p + 2 <= n->end; p += 2, ++n->keyChars) {
+    if (WordAt(b + p) == 0) {
+      n->keyValid = true;
+      p += 2;
+      break;
+    }
+  }
+  n->value = SkipPadding(b, std::min(p, n->end), n->end);
+  // Text lengths count characters; a text value is only read up to its NUL,
+  // so this matters only for finding the children after a binary value.
+  const DWORD valueBytes = n->type == kTextType ? 2 * DWORD(n->valueLength) : n->valueLength;
+  n->children = SkipPadding(b, std::min(n->value + valueBytes, n->end), n->end);
+  return true;
+}
+
+char32_t FoldAscii(char32_t c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+
+bool KeyIs(const BYTE* b, const Node& n, std::string_view name) {
+  if (!n.keyValid || n.keyChars != name.size()) return false;
+  for (DWORD i = 0; i < n.keyChars; ++i) {
+    const char32_t key = WordAt(b + n.start + kHeaderSize + 2 * i);
+    if (FoldAscii(key) != FoldAscii(UnicodeFromCp1250(static_cast<unsigned char>(name[i])))) return false;
+  }
+  return true;
+}
+
+// `parent` by value: callers step down with the same node as parent and child.
+bool FindChild(const BYTE* b, const Node parent, std::string_view name, Node* child) {
+  DWORD at = parent.children;
+  while (ParseNode(b, at, parent.end, child)) {
+    if (KeyIs(b, *child, name)) return true;
+    at = SkipPadding(b, child->end, parent.end);  // child->end >= at + 6: the walk moves on
+  }
+  return false;
+}
+
+// Converts the UTF-16 text at the node's value (up to its NUL or the node's
+// end) into `out`; returns the number of characters written before the NUL.
+DWORD ConvertText(const BYTE* b, const Node& n, BYTE* out) {
+  DWORD written = 0;
+  for (DWORD p = n.value; p + 2 <= n.end; p += 2) {
+    char32_t c = WordAt(b + p);
+    if (c == 0) break;
+    if (c >= 0xD800 && c <= 0xDBFF && p + 4 <= n.end) {
+      const char32_t low = WordAt(b + p + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        p += 2;
+      }
+    }
+    const int byte = Cp1250FromUnicode(c);
+    out[written++] = byte > 0 ? BYTE(byte) : BYTE('?');
+  }
+  out[written] = 0;
+  return written;
+}
+
+bool Fail(DWORD error) {
+  SetLastError(error);
+  return false;
+}
+
+}  // namespace
+
+DWORD GetFileVersionInfoSizeA(LPCSTR path, LPDWORD handle) {
+  if (handle) *handle = 0;
+  t_snapshot.token = 0;
+  if (!ReadResourceOfFile(path, &t_snapshot.resource)) return 0;
+  if (handle && path) {
+    if (++t_lastToken == 0) ++t_lastToken;
+    t_snapshot.token = t_lastToken;
+    t_snapshot.path = path;
+    *handle = t_lastToken;
+  }
+  return BlockSize(DWORD(t_snapshot.resource.size()));
+}
+
+BOOL GetFileVersionInfoA(LPCSTR path, DWORD handle, DWORD size, LPVOID data) {
+  if (!path || !data) return Fail(ERROR_INVALID_PARAMETER);
+  const bool cached = handle != 0 && handle == t_snapshot.token && t_snapshot.path == path;
+  t_snapshot.token = 0;
+  std::vector<BYTE> fresh;
+  if (!cached && !ReadResourceOfFile(path, &fresh)) return FALSE;
+  return FillBlock(cached ? t_snapshot.resource : fresh, size, static_cast<BYTE*>(data));
+}
+
+BOOL VerQueryValueA(LPCVOID block, LPCSTR subBlock, LPVOID* buffer, PUINT length) {
+  if (!block || !subBlock || !buffer || !length) return Fail(ERROR_INVALID_PARAMETER);
+  // The block is the caller's and is written only in the room for texts.
+  BYTE* b = static_cast<BYTE*>(const_cast<void*>(block));
+  const DWORD size = WordAt(b);
+  const DWORD trailer = Align4(size);
+  if (size < kHeaderSize || DwordAt(b + trailer) != kTrailerMarker || DwordAt(b + trailer + 4) != size ||
+      DwordAt(b + trailer + 8) != ~size)
+    return Fail(ERROR_INVALID_PARAMETER);
+  BYTE* room = b + trailer + kTrailerSize;
+
+  Node node;
+  if (!ParseNode(b, 0, size, &node)) return Fail(ERROR_RESOURCE_TYPE_NOT_FOUND);
+  // Each name between backslashes selects a child; empty names add nothing.
+  std::string_view rest(subBlock);
+  int depth = 0;
+  bool inStringFileInfo = false;
+  while (!rest.empty()) {
+    const size_t cut = rest.find('\\');
+    const std::string_view name = rest.substr(0, cut);
+    rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+    if (name.empty()) continue;
+    if (!FindChild(b, node, name, &node)) return Fail(ERROR_RESOURCE_TYPE_NOT_FOUND);
+    if (depth++ == 0) inStringFileInfo = KeyIs(b, node, "StringFileInfo");
+  }
+
+  const DWORD available = node.end - node.value;
+  if (depth == 0) {
+    // The root's value is the fixed file information; its signature is not
+    // required, only that all of it is there.
+    const DWORD fixed = std::min<DWORD>(node.valueLength, available);
+    if (fixed < sizeof(VS_FIXEDFILEINFO)) return Fail(ERROR_RESOURCE_TYPE_NOT_FOUND);
+    *buffer = b + node.value;
+    *length = fixed;
+  } else if (node.type == kTextType || (inStringFileInfo && depth == 3)) {
+    // A string table's values are text whatever their type says.
+    const DWORD chars = ConvertText(b, node, room + node.value);
+    *buffer = room + node.value;
+    *length = chars ? chars + 1 : 0;
+  } else {
+    *buffer = b + node.value;
+    *length = std::min<DWORD>(node.valueLength, available);
+  }
+  return TRUE;
+}

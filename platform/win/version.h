@@ -20,11 +20,31 @@ struct VS_FIXEDFILEINFO {
 };
 static_assert(sizeof(VS_FIXEDFILEINFO) == 52);
 
-// Size in bytes of the file's version resource; 0 when it has none or
-// cannot be read. `handle` receives 0.
+// The file has no resources at all.
+inline constexpr LONG ERROR_RESOURCE_DATA_NOT_FOUND = 1812;
+
+// Size in bytes of the block that GetFileVersionInfoA fills for this file:
+// the version resource (the first resource of type 16, its first language,
+// at most 64 KiB of it), then room for the code page 1250 copies of its
+// texts that VerQueryValueA makes, so about twice the resource's size.
+// 0 with the last error set when the file is no PE image, has no version
+// resource or cannot be read. The file is opened as CreateFileA opens it:
+// never blocking, regular files only.
+// `handle` receives a token for the resource this call has read; passed to
+// the next GetFileVersionInfoA of the same thread and path, it spares that
+// call reading the file again. Any other value (0 included) reads the file.
 DWORD GetFileVersionInfoSizeA(LPCSTR path, LPDWORD handle);
-// Copies the version resource into `data` (at most `size` bytes).
+// Fills `data` with the version resource and the room after it. Writes at
+// most `size` bytes; a smaller block than asked for holds a cut resource.
 BOOL GetFileVersionInfoA(LPCSTR path, DWORD handle, DWORD size, LPVOID data);
-// Looks up "\", "\StringFileInfo\<lang-codepage>\<name>" or
-// "\VarFileInfo\Translation" in a block that GetFileVersionInfoA filled.
+// Looks up, in a block that GetFileVersionInfoA filled (keys compared
+// without case for ASCII letters):
+//   "\"  the VS_FIXEDFILEINFO, when the block holds a whole one, and its
+//        length in bytes;
+//   "\StringFileInfo\<lang-codepage>\<name>"  the value as code page 1250
+//        text ('?' for what 1250 lacks), NUL-terminated, kept inside the block
+//        and valid as long as it is; the length counts the characters and
+//        the NUL (0 for an empty value);
+//   "\VarFileInfo\Translation"  the translation DWORDs and their length in bytes.
+// The block's texts are converted in place, so the block must be writable.
 BOOL VerQueryValueA(LPCVOID block, LPCSTR subBlock, LPVOID* buffer, PUINT length);

@@ -1,1 +1,0 @@
-// The application object lives here once the windowing layer exists.

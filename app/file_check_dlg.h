@@ -1,0 +1,36 @@
+// The main dialog.
+#pragma once
+
+#include <atomic>
+
+#include "platform/afx/afxwin.h"
+#include "res/resource.h"
+
+class CFileCheckDlg : public CDialog {
+ public:
+  explicit CFileCheckDlg(CWnd* pParent = nullptr);
+
+  enum { IDD = IDD_MAIN };
+
+  CListCtrl m_fileList;
+  // Becomes the link label with its own class.
+  CStatic m_supportLink;
+  // Set while a scan runs, its completion box included.
+  std::atomic<bool> m_bScanning{false};
+
+  // Fits every column to its title and cells; the last fills the rest.
+  static void FitColumns(CListCtrl& list);
+
+ protected:
+  HICON m_hIcon;
+
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
+  afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
+  afx_msg void OnPaint();
+  afx_msg HCURSOR OnQueryDragIcon();
+  afx_msg void OnStartCheck();
+  afx_msg void OnSave();
+
+  DECLARE_MESSAGE_MAP()
+};

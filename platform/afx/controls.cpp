@@ -1,0 +1,71 @@
+#include "platform/afx/controls.h"
+
+#include <memory>
+#include <unordered_map>
+
+int CListCtrl::InsertItem(UINT nMask, int nItem, LPCSTR lpszItem, UINT nState, UINT nStateMask, int nImage,
+                          LPARAM lParam) {
+  LVITEMA item{};
+  item.mask = nMask;
+  item.iItem = nItem;
+  item.state = nState;
+  item.stateMask = nStateMask;
+  item.pszText = const_cast<LPSTR>(lpszItem);
+  item.iImage = nImage;
+  item.lParam = lParam;
+  return int(SendMessage(LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+}
+
+BOOL CListCtrl::SetItemText(int nItem, int nSubItem, LPCSTR lpszText) {
+  LVITEMA item{};
+  item.iSubItem = nSubItem;
+  item.pszText = const_cast<LPSTR>(lpszText);
+  return BOOL(SendMessage(LVM_SETITEMTEXTA, WPARAM(nItem), reinterpret_cast<LPARAM>(&item)));
+}
+
+CString CListCtrl::GetItemText(int nItem, int nSubItem) const {
+  // Grows the buffer until the whole text fits.
+  CString text;
+  for (int size = 256;; size *= 2) {
+    LVITEMA item{};
+    item.iSubItem = nSubItem;
+    item.pszText = text.GetBuffer(size);
+    item.cchTextMax = size;
+    const int length = int(SendMessage(LVM_GETITEMTEXTA, WPARAM(nItem), reinterpret_cast<LPARAM>(&item)));
+    text.ReleaseBuffer(length);
+    if (length < size - 1) return text;
+  }
+}
+
+int CListCtrl::InsertColumn(int nCol, LPCSTR lpszColumnHeading, int nFormat, int nWidth, int nSubItem) {
+  LVCOLUMNA column{};
+  column.mask = LVCF_FMT | LVCF_TEXT;
+  column.fmt = nFormat;
+  column.pszText = const_cast<LPSTR>(lpszColumnHeading);
+  if (nWidth != -1) {
+    column.mask |= LVCF_WIDTH;
+    column.cx = nWidth;
+  }
+  if (nSubItem != -1) {
+    column.mask |= LVCF_SUBITEM;
+    column.iSubItem = nSubItem;
+  }
+  return int(SendMessage(LVM_INSERTCOLUMNA, WPARAM(nCol), reinterpret_cast<LPARAM>(&column)));
+}
+
+CHeaderCtrl* CListCtrl::GetHeaderCtrl() {
+  const auto header = reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER));
+  if (!header) return nullptr;
+  // One object per header and thread, never shared between threads.
+  struct TempHeader final : CHeaderCtrl {
+    ~TempHeader() override { m_hWnd = nullptr; }
+  };
+  thread_local std::unordered_map<HWND, std::unique_ptr<TempHeader>> headers;
+  if (headers.size() > 64) std::erase_if(headers, [](const auto& entry) { return !::IsWindow(entry.first); });
+  auto& slot = headers[header];
+  if (!slot) {
+    slot = std::make_unique<TempHeader>();
+    slot->m_hWnd = header;
+  }
+  return slot.get();
+}

@@ -1,0 +1,334 @@
+#include "platform/afx/wnd.h"
+
+#include <memory>
+#include <unordered_map>
+
+#include "platform/afx/afxmsg.h"
+#include "platform/afx/exception.h"
+#include "platform/afx/winapp.h"
+#include "platform/win/styles.h"
+
+namespace {
+
+// Windows attached to objects (UI thread).
+std::unordered_map<HWND, CWnd*> g_permanent;
+
+// The message being handled, for Default().
+struct LastMessage {
+  UINT message = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+};
+thread_local LastMessage t_last;
+
+// Temporary objects stand for a handle without owning it.
+struct TempWnd final : CWnd {
+  ~TempWnd() override { m_hWnd = nullptr; }
+};
+struct TempFont final : CFont {
+  ~TempFont() override { m_hObject = nullptr; }
+};
+
+}  // namespace
+
+// --- CCmdTarget
+
+const AFX_MSGMAP* CCmdTarget::GetThisMessageMap() {
+  static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, 0, nullptr}};
+  static const AFX_MSGMAP map = {nullptr, entries};
+  return &map;
+}
+
+const AFX_MSGMAP* CCmdTarget::GetMessageMap() const { return GetThisMessageMap(); }
+
+const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(UINT message, UINT code, UINT id) const {
+  for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+    for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->pfn; ++e) {
+      if (e->nMessage != message) continue;
+      if (message == WM_COMMAND || message == WM_NOTIFY) {
+        if (e->nCode == code && id >= e->nID && id <= e->nLastID) return e;
+      } else if (message == WM_REFLECT_BASE + WM_COMMAND || message == WM_REFLECT_BASE + WM_NOTIFY) {
+        if (e->nCode == code) return e;
+      } else {
+        return e;
+      }
+    }
+  }
+  return nullptr;
+}
+
+BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode) {
+  const AFX_MSGMAP_ENTRY* e = FindMessageEntry(WM_COMMAND, UINT(nCode), nID);
+  LRESULT result = 0;
+  return e && e->pfn(this, 0, 0, &result);
+}
+
+// --- CWnd
+
+BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
+END_MESSAGE_MAP()
+
+CWnd::~CWnd() {
+  if (m_hWnd && IsUiThread() && FromHandlePermanent(m_hWnd) == this) ::DestroyWindow(m_hWnd);
+}
+
+CWnd* CWnd::FromHandlePermanent(HWND window) {
+  if (!window || !IsUiThread()) return nullptr;
+  const auto it = g_permanent.find(window);
+  return it == g_permanent.end() ? nullptr : it->second;
+}
+
+CWnd* CWnd::FromHandle(HWND window) {
+  if (!window) return nullptr;
+  if (CWnd* permanent = FromHandlePermanent(window)) return permanent;
+  thread_local std::unordered_map<HWND, std::unique_ptr<TempWnd>> temporary;
+  if (temporary.size() > 64) std::erase_if(temporary, [](const auto& entry) { return !::IsWindow(entry.first); });
+  auto& slot = temporary[window];
+  if (!slot) {
+    slot = std::make_unique<TempWnd>();
+    slot->m_hWnd = window;
+  }
+  return slot.get();
+}
+
+BOOL CWnd::Attach(HWND window) {
+  if (!window || !IsUiThread() || !::IsWindow(window) || g_permanent.count(window)) return FALSE;
+  m_hWnd = window;
+  g_permanent[window] = this;
+  return TRUE;
+}
+
+HWND CWnd::Detach() {
+  const HWND window = m_hWnd;
+  if (window && FromHandlePermanent(window) == this) g_permanent.erase(window);
+  m_hWnd = nullptr;
+  return window;
+}
+
+BOOL CWnd::SubclassWindow(HWND window) {
+  if (!Attach(window)) return FALSE;
+  PreSubclassWindow();
+  const auto old = reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
+  if (old != &AfxWndProc) m_pfnSuper = old;
+  return TRUE;
+}
+
+BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
+  return parent && SubclassWindow(::GetDlgItem(parent->m_hWnd, int(id)));
+}
+
+BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (!OnWndMsg(message, wParam, lParam, &result)) result = DefWindowProc(message, wParam, lParam);
+  return result;
+}
+
+BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  LRESULT result = 0;
+  if (message == WM_COMMAND) {
+    if (!OnCommand(wParam, lParam)) return FALSE;
+    *pResult = 1;
+    return TRUE;
+  }
+  if (message == WM_NOTIFY) {
+    if (!OnNotify(wParam, lParam, &result)) return FALSE;
+    *pResult = result;
+    return TRUE;
+  }
+  if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) {
+    CWnd* child = FromHandlePermanent(reinterpret_cast<HWND>(lParam));
+    if (child && child->OnChildNotify(message, wParam, lParam, &result)) {
+      *pResult = result;
+      return TRUE;
+    }
+  }
+  UINT code = 0;
+  if (message == WM_REFLECT_BASE + WM_COMMAND) code = HIWORD(wParam);
+  if (message == WM_REFLECT_BASE + WM_NOTIFY && lParam) code = reinterpret_cast<NMHDR*>(lParam)->code;
+  const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(message, code, 0);
+  if (!entry || !entry->pfn(this, wParam, lParam, &result)) return FALSE;
+  *pResult = result;
+  return TRUE;
+}
+
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (m_pfnSuper) return ::CallWindowProcA(m_pfnSuper, m_hWnd, message, wParam, lParam);
+  return ::DefWindowProcA(m_hWnd, message, wParam, lParam);
+}
+
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (const auto control = reinterpret_cast<HWND>(lParam)) {
+    LRESULT result = 0;
+    CWnd* child = FromHandlePermanent(control);
+    if (child && child->OnChildNotify(WM_COMMAND, wParam, lParam, &result)) return TRUE;
+  }
+  return OnCmdMsg(LOWORD(wParam), HIWORD(wParam));
+}
+
+BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  const auto* header = reinterpret_cast<NMHDR*>(lParam);
+  if (!header) return FALSE;
+  CWnd* child = FromHandlePermanent(header->hwndFrom);
+  if (child && child->OnChildNotify(WM_NOTIFY, wParam, lParam, result)) return TRUE;
+  const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(WM_NOTIFY, header->code, UINT(header->idFrom));
+  return entry && entry->pfn(this, wParam, lParam, result);
+}
+
+BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  return ReflectChildNotify(message, wParam, lParam, result);
+}
+
+BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  switch (message) {
+    case WM_COMMAND:
+    case WM_NOTIFY: return OnWndMsg(WM_REFLECT_BASE + message, wParam, lParam, result);
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+      return OnWndMsg(WM_REFLECT_BASE + WM_CTLCOLOR, wParam, LPARAM(message - WM_CTLCOLORMSGBOX), result);
+    default: return FALSE;
+  }
+}
+
+LRESULT CWnd::Default() { return DefWindowProc(t_last.message, t_last.wParam, t_last.lParam); }
+
+BOOL CWnd::DestroyWindow() { return ::DestroyWindow(m_hWnd); }
+
+void CWnd::GetWindowText(CString& text) const {
+  const int length = GetWindowTextLength();
+  ::GetWindowTextA(m_hWnd, text.GetBuffer(length + 1), length + 1);
+  text.ReleaseBuffer();
+}
+
+void CWnd::SetFont(CFont* font, BOOL redraw) {
+  SendMessage(WM_SETFONT, font ? reinterpret_cast<WPARAM>(font->m_hObject) : 0, redraw);
+}
+
+CFont* CWnd::GetFont() const {
+  const auto font = reinterpret_cast<HGDIOBJ>(SendMessage(WM_GETFONT));
+  if (!font) return nullptr;
+  thread_local std::unordered_map<HGDIOBJ, std::unique_ptr<TempFont>> temporary;
+  auto& slot = temporary[font];
+  if (!slot) {
+    slot = std::make_unique<TempFont>();
+    slot->m_hObject = font;
+  }
+  return slot.get();
+}
+
+void CWnd::ScreenToClient(LPRECT rect) const {
+  if (!rect) return;
+  POINT topLeft{rect->left, rect->top};
+  POINT bottomRight{rect->right, rect->bottom};
+  ::ScreenToClient(m_hWnd, &topLeft);
+  ::ScreenToClient(m_hWnd, &bottomRight);
+  *rect = {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+}
+
+CMenu* CWnd::GetSystemMenu(BOOL revert) const {
+  const HMENU menu = ::GetSystemMenu(m_hWnd, revert);
+  return menu ? CMenu::FromHandle(menu) : nullptr;
+}
+
+int CWnd::MessageBox(LPCSTR text, LPCSTR caption, UINT type) {
+  return ::MessageBoxA(m_hWnd, text, caption ? caption : AfxGetAppTitle(), type);
+}
+
+// --- The window procedure
+
+LRESULT AfxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  CWnd* object = CWnd::FromHandlePermanent(window);
+  if (!object) return ::DefWindowProcA(window, message, wParam, lParam);
+  return AfxCallWndProc(object, window, message, wParam, lParam);
+}
+
+LRESULT AfxCallWndProc(CWnd* object, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const LastMessage outer = t_last;
+  t_last = {message, wParam, lParam};
+  LRESULT result = 0;
+  try {
+    result = object->WindowProc(message, wParam, lParam);
+  } catch (const CException& e) {
+    // The class library's dispatch tells the user what went wrong.
+    e.ReportError();
+  }
+  t_last = outer;
+  if (message == WM_NCDESTROY) {
+    // The window is gone: the object lets go of it (m_hWnd stays, dead) and,
+    // for the main window, the application is told to end.
+    g_permanent.erase(window);
+    if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd == object) {
+      app->m_pMainWnd = nullptr;
+      AfxSetMainHwnd(nullptr);
+      ::PostQuitMessage(0);
+    }
+    object->PostNcDestroy();
+  }
+  return result;
+}
+
+BOOL AfxPreTranslateMessage(MSG* message) {
+  for (HWND window = message ? message->hwnd : nullptr; window; window = ::GetParent(window)) {
+    CWnd* object = CWnd::FromHandlePermanent(window);
+    if (object && object->PreTranslateMessage(message)) return TRUE;
+    if (!(::GetWindowLongA(window, GWL_STYLE) & WS_CHILD)) break;
+  }
+  return FALSE;
+}
+
+// --- GDI objects
+
+BOOL CGdiObject::DeleteObject() {
+  if (!m_hObject) return FALSE;
+  const BOOL deleted = ::DeleteObject(m_hObject);
+  m_hObject = nullptr;
+  return deleted;
+}
+
+BOOL CFont::CreateFontIndirect(const LOGFONTA* description) {
+  DeleteObject();
+  m_hObject = reinterpret_cast<HGDIOBJ>(::CreateFontIndirectA(description));
+  return m_hObject != nullptr;
+}
+
+int CFont::GetLogFont(LOGFONTA* description) const {
+  return ::GetObjectA(m_hObject, int(sizeof(LOGFONTA)), description);
+}
+
+CSize CDC::GetTextExtent(LPCSTR text, int length) const {
+  SIZE size{};
+  ::GetTextExtentPoint32A(m_hDC, text, length, &size);
+  return CSize(size.cx, size.cy);
+}
+
+CPaintDC::CPaintDC(CWnd* window) : m_hWnd(window ? window->m_hWnd : nullptr) { m_hDC = ::BeginPaint(m_hWnd, &m_ps); }
+
+CPaintDC::~CPaintDC() {
+  if (m_hDC) ::EndPaint(m_hWnd, &m_ps);
+}
+
+// --- Menus
+
+CMenu* CMenu::FromHandle(HMENU menu) {
+  if (!menu) return nullptr;
+  thread_local std::unordered_map<HMENU, std::unique_ptr<CMenu>> temporary;
+  auto& slot = temporary[menu];
+  if (!slot) {
+    slot = std::make_unique<CMenu>();
+    slot->m_hMenu = menu;
+  }
+  return slot.get();
+}
+
+int CMenu::GetMenuString(UINT item, CString& text, UINT flags) const {
+  const int length = ::GetMenuStringA(m_hMenu, item, nullptr, 0, flags);
+  const int copied = ::GetMenuStringA(m_hMenu, item, text.GetBuffer(length + 1), length + 1, flags);
+  text.ReleaseBuffer(copied);
+  return copied;
+}

@@ -1,0 +1,477 @@
+// Device contexts, fonts, brushes, icons and system metrics.
+#include <QApplication>
+#include <QFontMetrics>
+#include <QIcon>
+#include <QImage>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmap>
+#include <QScreen>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <strings.h>
+#include <unordered_set>
+
+#include "platform/qt/layer.h"
+#include "platform/win/resource.h"
+
+namespace layer {
+namespace {
+
+// The face every dialog face of the original platform becomes: its metrics
+// keep the dialogs' layout.
+constexpr char kDialogFace[] = "DejaVu Sans";
+constexpr const char* kDialogFaces[] = {"MS Sans Serif", "MS Shell Dlg", "MS Shell Dlg 2", "Microsoft Sans Serif",
+                                        "Tahoma", "System", ""};
+
+struct GdiObject {
+  virtual ~GdiObject() = default;
+  bool stock = false;
+};
+struct FontObject final : GdiObject {
+  LOGFONTA description{};
+  QFont font;
+};
+struct BrushObject final : GdiObject {
+  COLORREF color = 0;
+  bool hollow = false;
+};
+struct IconObject {
+  QImage image;
+};
+
+struct DeviceContext {
+  HWND window{};
+  std::unique_ptr<QPainter> painter;
+  HFONT font{};
+  HBRUSH brush{};
+  COLORREF textColor = 0;
+  COLORREF bkColor = 0xFFFFFF;
+  int bkMode = OPAQUE;
+};
+
+// Live objects, so that a bad handle is refused rather than followed.
+std::unordered_set<const void*> g_objects;
+std::unordered_set<const void*> g_dcs;
+std::unordered_set<const void*> g_icons;
+
+GdiObject* ObjectOf(const void* handle) {
+  return g_objects.count(handle) ? static_cast<GdiObject*>(const_cast<void*>(handle)) : nullptr;
+}
+FontObject* FontObjectOf(const void* handle) { return dynamic_cast<FontObject*>(ObjectOf(handle)); }
+BrushObject* BrushObjectOf(const void* handle) { return dynamic_cast<BrushObject*>(ObjectOf(handle)); }
+DeviceContext* DcOf(HDC dc) { return g_dcs.count(dc) ? reinterpret_cast<DeviceContext*>(dc) : nullptr; }
+IconObject* IconOf(HICON icon) { return g_icons.count(icon) ? reinterpret_cast<IconObject*>(icon) : nullptr; }
+
+template <class T>
+T* Register(T* object) {
+  g_objects.insert(object);
+  return object;
+}
+
+QFont MakeFont(const LOGFONTA& lf) {
+  char face[sizeof lf.lfFaceName + 1] = {};
+  std::memcpy(face, lf.lfFaceName, sizeof lf.lfFaceName);
+  const bool dialogFace = std::any_of(std::begin(kDialogFaces), std::end(kDialogFaces),
+                                      [&](const char* f) { return strcasecmp(f, face) == 0; });
+  QFont font(dialogFace ? QString(kDialogFace) : QString::fromLatin1(face));
+  // A negative height is the character height, a positive one the cell's.
+  int pixels = 11;
+  if (lf.lfHeight < 0) pixels = -lf.lfHeight;
+  if (lf.lfHeight > 0) pixels = std::max(1, int(lf.lfHeight) * 85 / 100);
+  font.setPixelSize(std::clamp(pixels, 1, 1000));
+  if (lf.lfWeight > 0) font.setWeight(QFont::Weight(std::clamp(int(lf.lfWeight), 1, 1000)));
+  font.setItalic(lf.lfItalic);
+  font.setUnderline(lf.lfUnderline);
+  font.setStrikeOut(lf.lfStrikeOut);
+  return font;
+}
+
+FontObject* StockFont() {
+  static FontObject* font = [] {
+    auto* f = Register(new FontObject);
+    f->stock = true;
+    f->description.lfHeight = -11;
+    f->description.lfWeight = FW_NORMAL;
+    f->description.lfCharSet = DEFAULT_CHARSET;
+    std::strcpy(f->description.lfFaceName, "MS Shell Dlg");
+    f->font = MakeFont(f->description);
+    return f;
+  }();
+  return font;
+}
+
+BrushObject* StockBrush(COLORREF color, bool hollow) {
+  auto* b = Register(new BrushObject);
+  b->stock = true;
+  b->color = color;
+  b->hollow = hollow;
+  return b;
+}
+
+const QFont& DcFont(DeviceContext* dc) { return FontOf(dc ? dc->font : nullptr); }
+
+// The standard 16-colour palette of icons.
+constexpr QRgb kIconPalette[16] = {
+    0xFF000000, 0xFF800000, 0xFF008000, 0xFF808000, 0xFF000080, 0xFF800080, 0xFF008080, 0xFFC0C0C0,
+    0xFF808080, 0xFFFF0000, 0xFF00FF00, 0xFFFFFF00, 0xFF0000FF, 0xFFFF00FF, 0xFF00FFFF, 0xFFFFFFFF,
+};
+
+QImage IconImage(const IconImageResource& resource) {
+  QImage image(std::max(resource.width, 1), std::max(resource.height, 1), QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  for (int y = 0; y < resource.height && size_t(y) < resource.rows.size(); ++y) {
+    const char* row = resource.rows[size_t(y)];
+    for (int x = 0; row && x < resource.width && row[x]; ++x) {
+      const char c = row[x];
+      int index = -1;
+      if (c >= '0' && c <= '9') index = c - '0';
+      if (c >= 'A' && c <= 'F') index = c - 'A' + 10;
+      if (index >= 0) image.setPixel(x, y, kIconPalette[index]);
+    }
+  }
+  return image;
+}
+
+std::string StripPrefix(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&') {
+      if (i + 1 < text.size() && text[i + 1] == '&') out += '&';
+      ++i;
+      if (i < text.size() && text[i] != '&') out += text[i];
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+const QFont& FontOf(HFONT font) {
+  FontObject* f = FontObjectOf(font);
+  return f ? f->font : StockFont()->font;
+}
+
+HFONT DefaultGuiFont() { return reinterpret_cast<HFONT>(StockFont()); }
+
+SIZE BaseUnitsOf(HFONT font) {
+  const QFontMetrics metrics(FontOf(font));
+  const int width = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  return {(width / 26 + 1) / 2, metrics.height()};
+}
+
+QColor ToQColor(COLORREF color) { return QColor(GetRValue(color), GetGValue(color), GetBValue(color)); }
+
+QIcon IconToQIcon(HICON icon) {
+  IconObject* i = IconOf(icon);
+  return i ? QIcon(QPixmap::fromImage(i->image)) : QIcon();
+}
+
+}  // namespace layer
+
+using namespace layer;
+
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
+  if (!IsUiThread() || !paint) return nullptr;
+  WindowRecord* w = Find(window);
+  if (!w || !w->widget) return nullptr;
+  auto* dc = new DeviceContext;
+  dc->window = window;
+  dc->font = DefaultGuiFont();
+  // Only inside its paint event may a widget be drawn on.
+  if (w->widget->testAttribute(Qt::WA_WState_InPaintEvent)) {
+    dc->painter = std::make_unique<QPainter>(w->widget);
+    dc->painter->translate(ClientOrigin(*w));
+  }
+  g_dcs.insert(dc);
+  *paint = {};
+  paint->hdc = reinterpret_cast<HDC>(dc);
+  paint->fErase = TRUE;
+  GetClientRect(window, &paint->rcPaint);
+  return paint->hdc;
+}
+
+BOOL EndPaint(HWND, const PAINTSTRUCT* paint) { return paint && ReleaseDC(nullptr, paint->hdc); }
+
+HDC GetDC(HWND window) {
+  if (!IsUiThread()) return nullptr;
+  if (window && !Find(window)) return nullptr;
+  auto* dc = new DeviceContext;
+  dc->window = window;
+  dc->font = DefaultGuiFont();
+  g_dcs.insert(dc);
+  return reinterpret_cast<HDC>(dc);
+}
+
+int ReleaseDC(HWND, HDC dc) {
+  DeviceContext* d = DcOf(dc);
+  if (!d) return 0;
+  g_dcs.erase(d);
+  delete d;
+  return 1;
+}
+
+HGDIOBJ GetStockObject(int index) {
+  if (!IsUiThread()) return nullptr;
+  static BrushObject* hollow = StockBrush(0, true);
+  static BrushObject* white = StockBrush(RGB(255, 255, 255), false);
+  switch (index) {
+    case NULL_BRUSH: return reinterpret_cast<HGDIOBJ>(hollow);
+    case WHITE_BRUSH: return reinterpret_cast<HGDIOBJ>(white);
+    case DEFAULT_GUI_FONT: return reinterpret_cast<HGDIOBJ>(StockFont());
+    default: return nullptr;
+  }
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+  DeviceContext* d = DcOf(dc);
+  if (!d) return nullptr;
+  if (FontObjectOf(object)) {
+    HFONT previous = d->font;
+    d->font = reinterpret_cast<HFONT>(object);
+    return reinterpret_cast<HGDIOBJ>(previous);
+  }
+  if (BrushObjectOf(object)) {
+    HBRUSH previous = d->brush;
+    d->brush = reinterpret_cast<HBRUSH>(object);
+    return reinterpret_cast<HGDIOBJ>(previous);
+  }
+  return nullptr;
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+  GdiObject* o = ObjectOf(object);
+  if (!o) return FALSE;
+  if (o->stock) return TRUE;
+  for (const void* dc : g_dcs) {
+    auto* d = static_cast<DeviceContext*>(const_cast<void*>(dc));
+    if (d->font == reinterpret_cast<HFONT>(object)) d->font = DefaultGuiFont();
+    if (d->brush == reinterpret_cast<HBRUSH>(object)) d->brush = nullptr;
+  }
+  g_objects.erase(o);
+  delete o;
+  return TRUE;
+}
+
+int GetObjectA(HGDIOBJ object, int size, LPVOID buffer) {
+  FontObject* f = FontObjectOf(object);
+  if (!f) return 0;
+  if (!buffer) return int(sizeof(LOGFONTA));
+  const int n = std::clamp(size, 0, int(sizeof(LOGFONTA)));
+  std::memcpy(buffer, &f->description, size_t(n));
+  return n;
+}
+
+HFONT CreateFontIndirectA(const LOGFONTA* description) {
+  if (!description || !IsUiThread()) return nullptr;
+  auto* f = Register(new FontObject);
+  f->description = *description;
+  f->description.lfFaceName[sizeof f->description.lfFaceName - 1] = '\0';
+  f->font = MakeFont(f->description);
+  return reinterpret_cast<HFONT>(f);
+}
+
+HBRUSH CreateSolidBrush(COLORREF color) {
+  if (!IsUiThread()) return nullptr;
+  auto* b = Register(new BrushObject);
+  b->color = color;
+  return reinterpret_cast<HBRUSH>(b);
+}
+
+DWORD GetSysColor(int index) {
+  const QPalette palette = QApplication::palette();
+  QColor c;
+  switch (index) {
+    case COLOR_WINDOW: c = palette.color(QPalette::Base); break;
+    case COLOR_WINDOWTEXT: c = palette.color(QPalette::WindowText); break;
+    case COLOR_HIGHLIGHT: c = palette.color(QPalette::Highlight); break;
+    case COLOR_BTNFACE: c = palette.color(QPalette::Window); break;
+    case COLOR_GRAYTEXT: c = palette.color(QPalette::Disabled, QPalette::WindowText); break;
+    case COLOR_BTNTEXT: c = palette.color(QPalette::ButtonText); break;
+    default: c = Qt::black; break;
+  }
+  return RGB(BYTE(c.red()), BYTE(c.green()), BYTE(c.blue()));
+}
+
+HBRUSH GetSysColorBrush(int index) {
+  if (!IsUiThread()) return nullptr;
+  static std::map<int, BrushObject*> brushes;
+  BrushObject*& brush = brushes[index];
+  if (!brush) brush = StockBrush(0, false);
+  brush->color = GetSysColor(index);
+  return reinterpret_cast<HBRUSH>(brush);
+}
+
+COLORREF SetTextColor(HDC dc, COLORREF color) {
+  DeviceContext* d = DcOf(dc);
+  if (!d) return 0xFFFFFFFF;
+  return std::exchange(d->textColor, color);
+}
+
+COLORREF SetBkColor(HDC dc, COLORREF color) {
+  DeviceContext* d = DcOf(dc);
+  if (!d) return 0xFFFFFFFF;
+  return std::exchange(d->bkColor, color);
+}
+
+int SetBkMode(HDC dc, int mode) {
+  DeviceContext* d = DcOf(dc);
+  if (!d || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
+  return std::exchange(d->bkMode, mode);
+}
+
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
+  DeviceContext* d = DcOf(dc);
+  BrushObject* b = BrushObjectOf(brush);
+  if (!d || !rect || !b) return 0;
+  if (d->painter && !b->hollow)
+    d->painter->fillRect(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top),
+                         ToQColor(b->color));
+  return 1;
+}
+
+BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, SIZE* size) {
+  DeviceContext* d = DcOf(dc);
+  if (!d || !size || (!text && length > 0) || length < 0) return FALSE;
+  const QFontMetrics metrics(DcFont(d));
+  size->cx = metrics.horizontalAdvance(ToQString(std::string(text ? text : "", size_t(length))));
+  size->cy = metrics.height();
+  return TRUE;
+}
+
+std::vector<std::string> BreakTextLines(HDC dc, const std::string& text, int width) {
+  const QFontMetrics metrics(DcFont(DcOf(dc)));
+  auto measure = [&](size_t from, size_t to) { return metrics.horizontalAdvance(ToQString(text.substr(from, to - from))); };
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    size_t paragraphEnd = end;
+    if (paragraphEnd > start && text[paragraphEnd - 1] == '\r') --paragraphEnd;
+    if (start == paragraphEnd) lines.emplace_back();
+    for (size_t pos = start; pos < paragraphEnd;) {
+      // The longest run of whole words that fits.
+      size_t fit = pos;
+      for (size_t scan = pos; scan < paragraphEnd;) {
+        size_t wordEnd = scan;
+        while (wordEnd < paragraphEnd && text[wordEnd] == ' ') ++wordEnd;
+        while (wordEnd < paragraphEnd && text[wordEnd] != ' ') ++wordEnd;
+        if (measure(pos, wordEnd) > width) break;
+        fit = scan = wordEnd;
+      }
+      // A word wider than the line alone: as many characters as fit, one at least.
+      if (fit == pos) {
+        fit = pos + 1;
+        while (fit < paragraphEnd && text[fit] != ' ' && measure(pos, fit + 1) <= width) ++fit;
+      }
+      size_t lineEnd = fit;
+      while (lineEnd > pos && text[lineEnd - 1] == ' ') --lineEnd;
+      lines.push_back(text.substr(pos, lineEnd - pos));
+      // The blanks where a line breaks are dropped.
+      pos = fit;
+      while (pos < paragraphEnd && text[pos] == ' ') ++pos;
+    }
+    if (end >= text.size()) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format) {
+  DeviceContext* d = DcOf(dc);
+  if (!d || !rect || !text) return 0;
+  std::string s = length < 0 ? std::string(text) : std::string(text, strnlen(text, size_t(length)));
+  if (!(format & DT_NOPREFIX)) s = StripPrefix(s);
+  const QFont& font = DcFont(d);
+  const QFontMetrics metrics(font);
+  const int width = rect->right - rect->left;
+  std::vector<std::string> lines;
+  if (format & DT_SINGLELINE) {
+    std::replace(s.begin(), s.end(), '\n', ' ');
+    lines.push_back(s);
+  } else if (format & DT_WORDBREAK) {
+    lines = BreakTextLines(dc, s, width);
+  } else {
+    for (size_t start = 0;;) {
+      const size_t end = std::min(s.find('\n', start), s.size());
+      lines.push_back(s.substr(start, end - start));
+      if (end >= s.size()) break;
+      start = end + 1;
+    }
+  }
+  const int lineHeight = metrics.height();
+  const int height = lineHeight * int(lines.size());
+  if (format & DT_CALCRECT) {
+    int widest = 0;
+    for (const std::string& line : lines) widest = std::max(widest, metrics.horizontalAdvance(ToQString(line)));
+    rect->right = rect->left + widest;
+    rect->bottom = rect->top + height;
+    return height;
+  }
+  if (!d->painter) return height;
+  QPainter& p = *d->painter;
+  p.save();
+  p.setClipRect(QRect(rect->left, rect->top, width, rect->bottom - rect->top));
+  p.setFont(font);
+  int y = rect->top;
+  if ((format & DT_SINGLELINE) && (format & DT_VCENTER)) y += (rect->bottom - rect->top - lineHeight) / 2;
+  for (const std::string& line : lines) {
+    const QString q = ToQString(line);
+    const int w = metrics.horizontalAdvance(q);
+    int x = rect->left;
+    if (format & DT_CENTER) x += (width - w) / 2;
+    if (format & DT_RIGHT) x = rect->right - w;
+    if (d->bkMode == OPAQUE) p.fillRect(QRect(x, y, w, lineHeight), ToQColor(d->bkColor));
+    p.setPen(ToQColor(d->textColor));
+    p.drawText(QPoint(x, y + metrics.ascent()), q);
+    y += lineHeight;
+  }
+  p.restore();
+  return height;
+}
+
+HICON LoadIconA(HINSTANCE, LPCSTR name) {
+  if (!IS_INTRESOURCE(name) || !IsUiThread()) return nullptr;
+  const UINT id = LOWORD(reinterpret_cast<ULONG_PTR>(name));
+  static std::map<UINT, IconObject*> loaded;
+  if (const auto it = loaded.find(id); it != loaded.end()) return reinterpret_cast<HICON>(it->second);
+  const IconResource* resource = FindIconResource(id);
+  if (!resource || resource->images.empty()) return nullptr;
+  // The image of the large-icon size, else the first.
+  const IconImageResource* chosen = &resource->images.front();
+  for (const IconImageResource& image : resource->images)
+    if (image.width == GetSystemMetrics(SM_CXICON) && image.height == GetSystemMetrics(SM_CYICON)) chosen = &image;
+  auto* icon = new IconObject{IconImage(*chosen)};
+  loaded[id] = icon;
+  g_icons.insert(icon);
+  return reinterpret_cast<HICON>(icon);
+}
+
+BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
+  DeviceContext* d = DcOf(dc);
+  IconObject* i = IconOf(icon);
+  if (!d || !i) return FALSE;
+  if (d->painter) d->painter->drawImage(QPoint(x, y), i->image);
+  return TRUE;
+}
+
+int GetSystemMetrics(int index) {
+  switch (index) {
+    case SM_CXICON:
+    case SM_CYICON: return 32;
+    case SM_CXSMICON:
+    case SM_CYSMICON: return 16;
+    case SM_CXSCREEN:
+    case SM_CYSCREEN: {
+      if (!IsUiThread()) return 0;
+      const QScreen* screen = QGuiApplication::primaryScreen();
+      if (!screen) return 0;
+      return index == SM_CXSCREEN ? screen->geometry().width() : screen->geometry().height();
+    }
+    default: return 0;
+  }
+}

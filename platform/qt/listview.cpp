@@ -1,0 +1,431 @@
+// The report-style list view and its header.
+//
+// The rows live in a model of our own, as code page 1250 texts converted only
+// for display. Appended rows reach the view in batches (a few times a second
+// while rows keep coming), so that filling 100,000 rows one message at a time
+// does not relayout the view for each. Each column keeps the width of its
+// widest text as cells are set, so that fitting it costs the same for any
+// number of rows.
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTimer>
+#include <QTreeView>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "platform/qt/layer.h"
+#include "platform/win/codepage.h"
+#include "platform/win/commctrl.h"
+#include "platform/win/styles.h"
+
+namespace layer {
+namespace {
+
+constexpr int kPublishDelayMs = 30;
+constexpr DWORD LVS_NOSORTHEADER = 0x8000;
+constexpr DWORD WS_EX_CLIENTEDGE = 0x0200;
+const LPSTR LPSTR_TEXTCALLBACKA = reinterpret_cast<LPSTR>(static_cast<INT_PTR>(-1));
+
+Qt::Alignment AlignmentOf(int fmt) {
+  switch (fmt & LVCFMT_JUSTIFYMASK) {
+    case LVCFMT_RIGHT: return Qt::AlignRight | Qt::AlignVCenter;
+    case LVCFMT_CENTER: return Qt::AlignHCenter | Qt::AlignVCenter;
+    default: return Qt::AlignLeft | Qt::AlignVCenter;
+  }
+}
+
+QString FromCp1250(const std::string& text) {
+  QString s;
+  s.reserve(qsizetype(text.size()));
+  for (const unsigned char byte : text) s.append(QChar(char16_t(UnicodeFromCp1250(byte))));
+  return s;
+}
+
+class ListModel final : public QAbstractTableModel {
+ public:
+  struct Column {
+    std::string title;
+    int fmt;
+  };
+
+  explicit ListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_published; }
+  int columnCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : int(m_columns.size());
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || index.row() >= int(m_rows.size())) return {};
+    if (role == Qt::DisplayRole) return FromCp1250(Cell(index.row(), index.column()));
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(AlignmentOf(m_columns.at(size_t(index.column())).fmt));
+    return {};
+  }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation != Qt::Horizontal || section < 0 || section >= int(m_columns.size())) return {};
+    if (role == Qt::DisplayRole) return FromCp1250(m_columns[size_t(section)].title);
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(AlignmentOf(m_columns[size_t(section)].fmt));
+    return {};
+  }
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+  }
+
+  int RowTotal() const { return int(m_rows.size()); }
+  int ColumnTotal() const { return int(m_columns.size()); }
+  const Column& ColumnAt(int i) const { return m_columns.at(size_t(i)); }
+  int Published() const { return m_published; }
+  const std::string& Cell(int row, int column) const {
+    static const std::string empty;
+    const auto& cells = m_rows[size_t(row)];
+    return size_t(column) < cells.size() ? cells[size_t(column)] : empty;
+  }
+
+  // Rows appended since the last call reach the view.
+  void Publish() {
+    if (m_published == RowTotal()) return;
+    beginInsertRows({}, m_published, RowTotal() - 1);
+    m_published = RowTotal();
+    endInsertRows();
+  }
+
+  // Inserts a row at `row` (0..RowTotal()); returns true when the view must
+  // hear of it later.
+  bool InsertRow(int row, std::string first) {
+    std::vector<std::string> cells(std::max<size_t>(m_columns.size(), 1));
+    cells[0] = std::move(first);
+    if (row < m_published) {
+      Publish();
+      beginInsertRows({}, row, row);
+      m_rows.insert(m_rows.begin() + row, std::move(cells));
+      ++m_published;
+      endInsertRows();
+      return false;
+    }
+    m_rows.insert(m_rows.begin() + row, std::move(cells));
+    return true;
+  }
+
+  void SetCell(int row, int column, std::string text) {
+    auto& cells = m_rows[size_t(row)];
+    if (cells.size() <= size_t(column)) cells.resize(size_t(column) + 1);
+    cells[size_t(column)] = std::move(text);
+  }
+
+  void Clear() {
+    beginResetModel();
+    m_rows.clear();
+    m_published = 0;
+    endResetModel();
+  }
+
+  void InsertColumn(int column, std::string title, int fmt) {
+    beginInsertColumns({}, column, column);
+    m_columns.insert(m_columns.begin() + column, Column{std::move(title), fmt});
+    for (auto& cells : m_rows)
+      if (size_t(column) < cells.size()) cells.insert(cells.begin() + column, std::string());
+    endInsertColumns();
+  }
+
+ private:
+  std::vector<Column> m_columns;
+  std::vector<std::vector<std::string>> m_rows;
+  int m_published = 0;
+};
+
+class ListView final : public QTreeView {
+ public:
+  ListView(QWidget* parent, DWORD style) : QTreeView(parent), m_model(new ListModel(this)) {
+    setModel(m_model);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setSortingEnabled(false);
+    setTextElideMode(Qt::ElideRight);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode((style & LVS_SINGLESEL) ? SingleSelection : ExtendedSelection);
+    setFocusPolicy(Qt::StrongFocus);
+    header()->setSectionsClickable(!(style & LVS_NOSORTHEADER));
+    header()->setSortIndicatorShown(false);
+    header()->setSectionsMovable(false);
+    header()->setStretchLastSection(false);
+    header()->setMinimumSectionSize(0);
+    header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setFrameShadow(QFrame::Plain);
+    setFrameShape((style & WS_BORDER) ? QFrame::Box : QFrame::NoFrame);
+    setLineWidth(1);
+    m_publishTimer.setSingleShot(true);
+    m_publishTimer.setInterval(kPublishDelayMs);
+    QObject::connect(&m_publishTimer, &QTimer::timeout, this, [this] { m_model->Publish(); });
+    MeasureFont();
+  }
+
+  ListModel& Model() { return *m_model; }
+  HWND headerWindow{};
+  DWORD exStyle = 0;
+
+  void MeasureFont() {
+    const QFontMetrics metrics(font());
+    for (int byte = 0; byte < 256; ++byte)
+      m_advance[size_t(byte)] = metrics.horizontalAdvance(QChar(char16_t(UnicodeFromCp1250(static_cast<unsigned char>(byte)))));
+    m_widest.assign(size_t(m_model->ColumnTotal()), 0);
+    for (int r = 0; r < m_model->RowTotal(); ++r)
+      for (int c = 0; c < m_model->ColumnTotal(); ++c) NoteWidth(c, m_model->Cell(r, c));
+  }
+
+  // A text's width in the list's font, by the advance of each character: no
+  // narrower than the text drawn.
+  int TextWidth(const std::string& text) const {
+    int width = 0;
+    for (const unsigned char byte : text) width += m_advance[byte];
+    return width;
+  }
+
+  void NoteWidth(int column, const std::string& text) {
+    if (size_t(column) < m_widest.size()) m_widest[size_t(column)] = std::max(m_widest[size_t(column)], TextWidth(text));
+  }
+
+  void RowsChanged(bool appended, int row) {
+    if (appended) {
+      if (!m_publishTimer.isActive()) m_publishTimer.start();
+    } else if (row < m_model->Published()) {
+      viewport()->update();
+    }
+  }
+
+  int InsertItem(const LVITEMA& item) {
+    if (item.iSubItem != 0) return -1;
+    const int row = std::clamp(item.iItem, 0, m_model->RowTotal());
+    std::string text = (item.mask & LVIF_TEXT) ? TextOf(item.pszText) : std::string();
+    NoteWidth(0, text);
+    RowsChanged(m_model->InsertRow(row, std::move(text)), row);
+    return row;
+  }
+
+  BOOL SetItemText(int row, const LVITEMA& item) {
+    if (row < 0 || row >= m_model->RowTotal() || item.iSubItem < 0 ||
+        item.iSubItem >= std::max(m_model->ColumnTotal(), 1))
+      return FALSE;
+    // LVM_SETITEMTEXTA takes the text whatever the mask says.
+    std::string text = TextOf(item.pszText);
+    NoteWidth(item.iSubItem, text);
+    m_model->SetCell(row, item.iSubItem, std::move(text));
+    RowsChanged(false, row);
+    return TRUE;
+  }
+
+  void DeleteAll() {
+    m_publishTimer.stop();
+    m_model->Clear();
+    std::fill(m_widest.begin(), m_widest.end(), 0);
+  }
+
+  int InsertColumn(int column, const LVCOLUMNA& c) {
+    column = std::clamp(column, 0, m_model->ColumnTotal());
+    std::string title = (c.mask & LVCF_TEXT) && c.pszText && c.pszText != LPSTR_TEXTCALLBACKA ? c.pszText : "";
+    // The first column is always left-aligned.
+    const int fmt = (c.mask & LVCF_FMT) && column > 0 ? c.fmt & LVCFMT_JUSTIFYMASK : LVCFMT_LEFT;
+    m_model->Publish();
+    m_model->InsertColumn(column, std::move(title), fmt);
+    m_widest.insert(m_widest.begin() + column, 0);
+    header()->resizeSection(column, (c.mask & LVCF_WIDTH) ? std::max(c.cx, 0) : 0);
+    return column;
+  }
+
+  BOOL SetColumnWidth(int column, int width) {
+    if (column < 0 || column >= m_model->ColumnTotal()) return FALSE;
+    if (width == LVSCW_AUTOSIZE || width == LVSCW_AUTOSIZE_USEHEADER) {
+      const bool useHeader = width == LVSCW_AUTOSIZE_USEHEADER;
+      width = CellsWidth(column);
+      if (useHeader) width = std::max(width, header()->sectionSizeHint(column));
+      // The last column fills what the others leave of the list.
+      if (useHeader && column == m_model->ColumnTotal() - 1) {
+        int rest = ColumnsAreaWidth();
+        for (int c = 0; c < column; ++c) rest -= header()->sectionSize(c);
+        width = std::max(width, rest);
+      }
+    }
+    header()->resizeSection(column, std::max(width, 0));
+    return TRUE;
+  }
+
+  void SetExtendedStyle(DWORD style) {
+    exStyle = style;
+    setAllColumnsShowFocus(style & LVS_EX_FULLROWSELECT);
+    header()->setSectionsMovable(style & LVS_EX_HEADERDRAGDROP);
+    viewport()->update();
+  }
+
+  // A row's rectangle in the list's client coordinates, or false.
+  bool RowRect(int row, RECT& rect) {
+    if (row < 0 || row >= m_model->RowTotal()) return false;
+    m_model->Publish();
+    QRect r;
+    for (int c = 0; c < m_model->ColumnTotal(); ++c) r |= visualRect(m_model->index(row, c));
+    r.translate(viewport()->pos() - contentsRect().topLeft());
+    rect = {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    return true;
+  }
+
+ private:
+  static std::string TextOf(LPCSTR text) {
+    if (!text || text == LPSTR_TEXTCALLBACKA) return {};
+    return text;
+  }
+
+  int CellsWidth(int column) const {
+    const int widest = m_widest.at(size_t(column));
+    if (widest == 0) return 0;
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return widest + 2 * margin + 2;
+  }
+
+  // The width the columns may fill: the list's inside, less the vertical
+  // scroll bar when the rows need one.
+  int ColumnsAreaWidth() {
+    const int frame = 2 * frameWidth();
+    int width = this->width() - frame;
+    if (m_model->RowTotal() > 0) {
+      m_model->Publish();
+      const int rowsHeight = m_model->RowTotal() * std::max(sizeHintForRow(0), 1);
+      const int viewHeight = height() - frame - header()->sizeHint().height();
+      if (rowsHeight > viewHeight && verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        width -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    }
+    return width;
+  }
+
+  ListModel* m_model;
+  QTimer m_publishTimer;
+  std::array<int, 256> m_advance{};
+  std::vector<int> m_widest;
+};
+
+ListView* ViewOf(HWND window) {
+  WindowRecord* w = Find(window);
+  return w ? dynamic_cast<ListView*>(w->widget.data()) : nullptr;
+}
+
+void CreateHeader(WindowRecord& w, QWidget* parent) {
+  auto* view = dynamic_cast<ListView*>(parent);
+  if (!view) return;
+  w.ownsWidget = false;
+  w.widget = view->header();
+  MapClientWidget(view->header()->viewport(), w.hwnd);
+}
+
+void CreateListView(WindowRecord& w, QWidget* parent) {
+  auto* view = new ListView(parent, w.style);
+  if (w.exStyle & WS_EX_CLIENTEDGE) {
+    view->setFrameShape(QFrame::StyledPanel);
+    view->setFrameShadow(QFrame::Sunken);
+  }
+  w.widget = view;
+  MapClientWidget(view->viewport(), w.hwnd);
+  view->headerWindow = CreateWindowRecord(&kHeaderClass, 0, "", WS_CHILD | WS_VISIBLE, {}, w.hwnd, 0);
+}
+
+LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  ListView* view = ViewOf(window);
+  if (!view) return DefWindowProcA(window, message, wParam, lParam);
+  auto* item = reinterpret_cast<LVITEMA*>(lParam);
+  ListModel& model = view->Model();
+  switch (message) {
+    case LVM_GETITEMCOUNT: return model.RowTotal();
+    case LVM_INSERTITEMA: return item ? view->InsertItem(*item) : -1;
+    case LVM_SETITEMTEXTA: return item ? view->SetItemText(int(wParam), *item) : FALSE;
+    case LVM_GETITEMTEXTA: {
+      if (!item || !item->pszText || item->cchTextMax <= 0) return 0;
+      const int row = int(wParam);
+      const bool valid = row >= 0 && row < model.RowTotal() && item->iSubItem >= 0;
+      const std::string& text = valid ? model.Cell(row, item->iSubItem) : std::string();
+      const size_t n = std::min(text.size(), size_t(item->cchTextMax) - 1);
+      std::memcpy(item->pszText, text.data(), n);
+      item->pszText[n] = '\0';
+      return LRESULT(n);
+    }
+    case LVM_DELETEALLITEMS: view->DeleteAll(); return TRUE;
+    case LVM_INSERTCOLUMNA: {
+      auto* column = reinterpret_cast<LVCOLUMNA*>(lParam);
+      return column ? view->InsertColumn(int(wParam), *column) : -1;
+    }
+    case LVM_SETCOLUMNWIDTH: return view->SetColumnWidth(int(wParam), SHORT(LOWORD(DWORD_PTR(lParam))));
+    case LVM_GETCOLUMNWIDTH: {
+      const int column = int(wParam);
+      return column >= 0 && column < model.ColumnTotal() ? view->header()->sectionSize(column) : 0;
+    }
+    case LVM_GETHEADER: return reinterpret_cast<LRESULT>(view->headerWindow);
+    case LVM_SETEXTENDEDLISTVIEWSTYLE: {
+      const DWORD old = view->exStyle;
+      const DWORD mask = wParam ? DWORD(wParam) : 0xFFFFFFFF;
+      view->SetExtendedStyle((old & ~mask) | (DWORD(lParam) & mask));
+      return old;
+    }
+    case LVM_GETEXTENDEDLISTVIEWSTYLE: return view->exStyle;
+    case LVM_GETNEXTITEM: {
+      model.Publish();
+      const int flags = int(LOWORD(DWORD_PTR(lParam)));
+      for (int row = std::max(int(wParam) + 1, 0); row < model.RowTotal(); ++row) {
+        const bool selected = view->selectionModel()->isRowSelected(row, {});
+        const bool focused = view->currentIndex().row() == row;
+        if ((!(flags & LVNI_SELECTED) || selected) && (!(flags & LVNI_FOCUSED) || focused)) return row;
+      }
+      return -1;
+    }
+    case LVM_GETITEMSTATE: {
+      const int row = int(wParam);
+      if (row < 0 || row >= model.RowTotal()) return 0;
+      model.Publish();
+      UINT state = 0;
+      if (view->selectionModel()->isRowSelected(row, {})) state |= LVIS_SELECTED;
+      if (view->currentIndex().row() == row) state |= LVIS_FOCUSED;
+      return state & UINT(lParam);
+    }
+    case LVM_GETITEMRECT: {
+      auto* rect = reinterpret_cast<RECT*>(lParam);
+      return rect && view->RowRect(int(wParam), *rect);
+    }
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_SETFONT: {
+      const LRESULT result = DefWindowProcA(window, message, wParam, lParam);
+      view->MeasureFont();
+      return result;
+    }
+    default: return DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+LRESULT HeaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  WindowRecord* w = Find(window);
+  ListView* view = w ? ViewOf(w->parent) : nullptr;
+  if (!view) return DefWindowProcA(window, message, wParam, lParam);
+  ListModel& model = view->Model();
+  switch (message) {
+    case HDM_GETITEMCOUNT: return model.ColumnTotal();
+    case HDM_GETITEMA: {
+      auto* item = reinterpret_cast<HDITEMA*>(lParam);
+      const int column = int(wParam);
+      if (!item || column < 0 || column >= model.ColumnTotal()) return FALSE;
+      const auto& c = model.ColumnAt(column);
+      if ((item->mask & HDI_TEXT) && item->pszText && item->cchTextMax > 0) {
+        const size_t n = std::min(c.title.size(), size_t(item->cchTextMax) - 1);
+        std::memcpy(item->pszText, c.title.data(), n);
+        item->pszText[n] = '\0';
+      }
+      if (item->mask & HDI_WIDTH) item->cxy = view->header()->sectionSize(column);
+      if (item->mask & HDI_FORMAT) item->fmt = HDF_STRING | (c.fmt & LVCFMT_JUSTIFYMASK);
+      if (item->mask & HDI_LPARAM) item->lParam = 0;
+      return TRUE;
+    }
+    default: return DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+const WindowClass kListViewClass = {WC_LISTVIEWA, &ListViewProc, &CreateListView};
+const WindowClass kHeaderClass = {WC_HEADERA, &HeaderProc, &CreateHeader};
+
+}  // namespace layer

@@ -1,0 +1,101 @@
+// Menus: a window's system menu and the items appended to it.
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+#include "platform/qt/layer.h"
+#include "platform/win/codepage.h"
+#include "platform/win/styles.h"
+
+namespace layer {
+namespace {
+
+struct MenuItem {
+  UINT flags;
+  UINT_PTR id;
+  std::string text;  // code page 1250
+};
+struct MenuObject {
+  std::vector<MenuItem> items;
+};
+
+std::unordered_set<const void*> g_menus;
+
+MenuObject* MenuOf(HMENU menu) {
+  return IsUiThread() && g_menus.count(menu) ? reinterpret_cast<MenuObject*>(menu) : nullptr;
+}
+
+const MenuItem* ItemOf(HMENU menu, UINT item, UINT flags) {
+  MenuObject* m = MenuOf(menu);
+  if (!m) return nullptr;
+  if (flags & MF_BYPOSITION) return item < m->items.size() ? &m->items[item] : nullptr;
+  const auto it = std::find_if(m->items.begin(), m->items.end(),
+                               [&](const MenuItem& i) { return !(i.flags & MF_SEPARATOR) && i.id == item; });
+  return it == m->items.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+// The platform's own entry of a dialog's system menu.
+HMENU CreateSystemMenu() {
+  auto* menu = new MenuObject{{{MF_STRING, SC_CLOSE, "Zavřít"_cp1250}}};
+  g_menus.insert(menu);
+  return reinterpret_cast<HMENU>(menu);
+}
+
+void DestroyMenuObject(HMENU menu) {
+  if (MenuObject* m = MenuOf(menu)) {
+    g_menus.erase(m);
+    delete m;
+  }
+}
+
+}  // namespace layer
+
+using namespace layer;
+
+HMENU GetSystemMenu(HWND window, BOOL revert) {
+  if (!IsUiThread()) return nullptr;
+  WindowRecord* w = Find(window);
+  if (!w || !(w->style & WS_SYSMENU)) return nullptr;
+  if (revert) {
+    DestroyMenuObject(w->systemMenu);
+    w->systemMenu = nullptr;
+    return nullptr;
+  }
+  if (!w->systemMenu) w->systemMenu = CreateSystemMenu();
+  return w->systemMenu;
+}
+
+BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR idNewItem, LPCSTR newItem) {
+  MenuObject* m = MenuOf(menu);
+  if (!m) return FALSE;
+  m->items.push_back({flags, idNewItem, (flags & MF_SEPARATOR) || !newItem ? std::string() : std::string(newItem)});
+  return TRUE;
+}
+
+int GetMenuItemCount(HMENU menu) {
+  MenuObject* m = MenuOf(menu);
+  return m ? int(m->items.size()) : -1;
+}
+
+UINT GetMenuItemID(HMENU menu, int position) {
+  const MenuItem* item = position < 0 ? nullptr : ItemOf(menu, UINT(position), MF_BYPOSITION);
+  if (!item) return UINT(-1);
+  return (item->flags & MF_SEPARATOR) ? 0 : UINT(item->id);
+}
+
+UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
+  const MenuItem* i = ItemOf(menu, item, flags);
+  return i ? i->flags : UINT(-1);
+}
+
+int GetMenuStringA(HMENU menu, UINT item, LPSTR buffer, int bufferMax, UINT flags) {
+  const MenuItem* i = ItemOf(menu, item, flags);
+  if (!i) return 0;
+  if (!buffer || bufferMax <= 0) return int(i->text.size());
+  const size_t n = std::min(i->text.size(), size_t(bufferMax) - 1);
+  std::memcpy(buffer, i->text.data(), n);
+  buffer[n] = '\0';
+  return int(n);
+}

@@ -1,0 +1,133 @@
+// Message boxes shown by the UI thread.
+//
+// A box asked for by another thread is opened without a loop of its own,
+// modal to its owner, and the asking thread waits for the answer; so boxes and
+// other modal dialogs can end in any order. A box asked for by the UI thread
+// runs its own loop, as the class library's do. A box whose owner is
+// destroyed closes, answering 0.
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <vector>
+
+#include "platform/qt/layer.h"
+#include "platform/win/msgbox.h"
+
+namespace layer {
+namespace {
+
+constexpr UINT MB_TYPEMASK = 0x0F;
+constexpr UINT MB_OKCANCEL = 0x01;
+constexpr UINT MB_YESNO = 0x04;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+struct OpenBox {
+  HWND owner;
+  QPointer<QMessageBox> box;
+  bool ownerGone = false;
+};
+std::vector<OpenBox*> g_open;
+
+QMessageBox::Icon IconOf(UINT type) {
+  switch (type & MB_ICONMASK) {
+    case MB_ICONHAND: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
+    case MB_ICONINFORMATION: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+  }
+}
+
+// Builds the box; null when its owner is gone.
+QMessageBox* MakeBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  QWidget* parent = nullptr;
+  if (owner) {
+    WindowRecord* w = Find(TopLevelOf(owner));
+    if (!w || w->destroying || !IsWindow(owner)) return nullptr;
+    parent = w->widget;
+  }
+  auto* box = new QMessageBox(parent);
+  box->setWindowTitle(ToQString(caption ? caption : "Error"));
+  box->setTextFormat(Qt::PlainText);
+  box->setText(ToQString(text));
+  box->setIcon(IconOf(type));
+  switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case MB_YESNO: box->setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    default: box->setStandardButtons(QMessageBox::Ok); break;
+  }
+  box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+  return box;
+}
+
+int AnswerOf(const OpenBox& open, int qtResult) {
+  if (open.ownerGone) return 0;
+  switch (qtResult) {
+    case QMessageBox::Cancel: return IDCANCEL;
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    default: return IDOK;  // Esc on a box with OK alone answers OK
+  }
+}
+
+int ShowBoxAndWait(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  QMessageBox* box = MakeBox(owner, text, caption, type);
+  if (!box) return 0;
+  OpenBox open{owner, box};
+  g_open.push_back(&open);
+  const int result = box->exec();
+  std::erase(g_open, &open);
+  delete box;
+  return AnswerOf(open, result);
+}
+
+// A box for another thread: opened now, answered when it is closed.
+struct BoxCall final : UiCall {
+  HWND owner;
+  LPCSTR text;
+  LPCSTR caption;
+  UINT type;
+  int answer = 0;
+  BoxCall(HWND o, LPCSTR t, LPCSTR c, UINT ty) : owner(o), text(t), caption(c), type(ty) {}
+
+  void Run() override {
+    QMessageBox* box = MakeBox(owner, text, caption, type);
+    if (!box) {
+      Complete();
+      return;
+    }
+    auto* open = new OpenBox{owner, box};
+    g_open.push_back(open);
+    QObject::connect(box, &QMessageBox::finished, box, [this, open](int result) {
+      answer = AnswerOf(*open, result);
+      std::erase(g_open, open);
+      open->box->deleteLater();
+      delete open;
+      Complete();
+    });
+    box->open();
+  }
+};
+
+int QtMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  if (IsUiThread()) return ShowBoxAndWait(owner, text, caption, type);
+  if (owner && !IsWindow(owner)) return 0;
+  BoxCall call(owner, text, caption, type);
+  return RunOnUiThread(call) ? call.answer : 0;
+}
+
+}  // namespace
+
+void InstallMessageBoxHandler() { SetMessageBoxHandler(&QtMessageBox); }
+
+void CloseBoxesOwnedBy(HWND window) {
+  const std::vector<OpenBox*> open = g_open;
+  for (OpenBox* box : open) {
+    if (TopLevelOf(box->owner) != window && box->owner != window) continue;
+    box->ownerGone = true;
+    if (box->box) box->box->done(0);
+  }
+}
+
+}  // namespace layer

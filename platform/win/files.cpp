@@ -1,0 +1,404 @@
+#include "platform/win/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/win/codepage.h"
+#include "platform/win/filenames.h"
+#include "platform/win/handles.h"
+
+namespace {
+
+// FILETIME counts 100-ns intervals since 1601-01-01 UTC.
+constexpr std::int64_t kSecondsFrom1601To1970 = 11644473600;
+constexpr std::uint64_t kTicksPerSecond = 10'000'000;
+constexpr std::uint64_t kFirstInvalidFileTime = 0x8000000000000000;
+
+class UniqueFd {
+ public:
+  explicit UniqueFd(int fd = -1) : m_fd(fd) {}
+  UniqueFd(UniqueFd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept {
+    if (this != &other) {
+      if (m_fd >= 0) close(m_fd);
+      m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+  }
+  ~UniqueFd() {
+    if (m_fd >= 0) close(m_fd);
+  }
+  int get() const { return m_fd; }
+  int release() { return std::exchange(m_fd, -1); }
+  explicit operator bool() const { return m_fd >= 0; }
+
+ private:
+  int m_fd;
+};
+
+DWORD ErrorFromErrno(int error) {
+  switch (error) {
+    case ENOENT:
+    case ELOOP: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case EMFILE:
+    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
+    default: return ERROR_ACCESS_DENIED;
+  }
+}
+
+FILETIME FileTimeFromStatx(const struct statx_timestamp& t) {
+  return FileTimeFromUnixTime(t.tv_sec, t.tv_nsec);
+}
+
+bool FolderIdOf(int folder, FolderId* id) {
+  struct statx sx;
+  if (statx(folder, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &sx) != 0) return false;
+  id->device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+  id->inode = sx.stx_ino;
+  if (sx.stx_mask & STATX_BTIME) {
+    id->birthSeconds = sx.stx_btime.tv_sec;
+    id->birthNanoseconds = sx.stx_btime.tv_nsec;
+  }
+  return true;
+}
+
+// A path made ready for openat(): the folder it starts from and the rest.
+struct NativePath {
+  UniqueFd folder;  // none: the current folder (or the root, for a rest beginning with '/')
+  std::string rest;
+  int At() const { return folder ? folder.get() : AT_FDCWD; }
+};
+
+// The file on disk that a 1250 path names; '\' and '/' both separate. A
+// component holding '?' may be a delivered name that stands for another
+// name on disk: it is looked up among the names remembered for the folder
+// that holds it, and the path goes on from that very folder, opened, so that
+// the answer cannot apply to a folder put in its place meanwhile.
+bool ToNativePath(std::string_view path, NativePath* out) {
+  if (path.empty()) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  std::string rest;
+  for (size_t begin = 0;;) {
+    const size_t end = std::min(path.find_first_of("\\/", begin), path.size());
+    const std::string component(path.substr(begin, end - begin));
+    std::string onDisk = Utf8FromCp1250(component);
+    if (component.find('?') != std::string::npos && DeliveredNames::Any()) {
+      UniqueFd folder(openat(out->At(), rest.empty() ? "." : rest.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      FolderId id;
+      if (!folder || !FolderIdOf(folder.get(), &id)) {
+        SetLastError(ErrorFromErrno(errno));
+        return false;
+      }
+      if (DeliveredNames::Find(id, component, &onDisk) == DeliveredNames::Found::Shared) {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+      }
+      out->folder = std::move(folder);
+      rest.clear();
+    }
+    rest += onDisk;
+    if (end == path.size()) break;
+    rest += '/';
+    begin = end + 1;
+  }
+  out->rest = std::move(rest);
+  return true;
+}
+
+// The descriptor of a regular file opened for reading, or -1 with the last
+// error set. The file is first only located (O_PATH opens nothing, so a
+// device's driver or a pipe's writer is never involved), then that very file
+// is opened again through its descriptor's link.
+int OpenRegularFile(LPCSTR path) {
+  if (!path) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  NativePath native;
+  if (!ToNativePath(path, &native)) return -1;
+  const UniqueFd located(openat(native.At(), native.rest.c_str(), O_PATH | O_CLOEXEC));
+  struct stat st;
+  if (!located || fstat(located.get(), &st) != 0) {
+    SetLastError(ErrorFromErrno(errno));
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return -1;
+  }
+  char link[32];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", located.get());
+  const int fd = open(link, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) SetLastError(ErrorFromErrno(errno));
+  return fd;
+}
+
+class OpenFile final : public KernelObject {
+ public:
+  explicit OpenFile(int fd) : m_fd(fd) {}
+  int fd() const { return m_fd.get(); }
+
+ private:
+  UniqueFd m_fd;
+};
+
+// One entry of a folder, as FindFirstFileA/FindNextFileA deliver it.
+struct FolderEntry {
+  std::string name;    // delivered, 1250
+  std::string onDisk;  // the name in the folder
+  bool exact = true;   // whether `name` converts back to `onDisk` by itself
+  DWORD attributes = 0;
+  FILETIME created{}, accessed{}, written{};
+  std::uint64_t size = 0;
+};
+
+// Every dirent name fits cFileName: 1250 never takes more bytes than UTF-8.
+static_assert(sizeof(dirent::d_name) < MAX_PATH);
+
+// Looks `name` up in `folder`, following links; a dangling link is taken as
+// the plain file it is. False when the entry is gone.
+bool ReadEntry(int folder, const char* name, FolderEntry* entry) {
+  constexpr unsigned kWanted = STATX_BASIC_STATS | STATX_BTIME;
+  struct statx sx;
+  if (statx(folder, name, AT_NO_AUTOMOUNT, kWanted, &sx) != 0 &&
+      statx(folder, name, AT_NO_AUTOMOUNT | AT_SYMLINK_NOFOLLOW, kWanted, &sx) != 0)
+    return false;
+  const bool isFolder = S_ISDIR(sx.stx_mode);
+  const bool dotName = name[0] == '.' && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
+  entry->attributes = (isFolder ? FILE_ATTRIBUTE_DIRECTORY : 0) | (dotName ? FILE_ATTRIBUTE_HIDDEN : 0);
+  if (entry->attributes == 0) entry->attributes = FILE_ATTRIBUTE_NORMAL;
+  entry->written = FileTimeFromStatx(sx.stx_mtime);
+  entry->accessed = FileTimeFromStatx(sx.stx_atime);
+  entry->created = (sx.stx_mask & STATX_BTIME) ? FileTimeFromStatx(sx.stx_btime) : entry->written;
+  entry->size = isFolder ? 0 : sx.stx_size;
+  entry->onDisk = name;
+  entry->name = DeliveredName(name, &entry->exact);
+  return true;
+}
+
+// Remembers which file each delivered name of the folder stands for, where
+// the name alone does not tell. `entries` is in delivery order, so entries
+// that share a name stand side by side.
+void RememberNames(const FolderId& folder, const std::vector<FolderEntry>& entries) {
+  RememberedNames names;
+  for (size_t i = 0; i < entries.size();) {
+    size_t same = i + 1;
+    while (same < entries.size() && entries[same].name == entries[i].name) ++same;
+    if (same - i > 1) names[entries[i].name] = std::nullopt;
+    else if (!entries[i].exact) names[entries[i].name] = entries[i].onDisk;
+    i = same;
+  }
+  DeliveredNames::Remember(folder, std::move(names));
+}
+
+class Search final : public KernelObject {
+ public:
+  explicit Search(std::vector<FolderEntry> entries) : m_entries(std::move(entries)) {}
+
+  // Fills `data` with the next entry; false at the end.
+  bool Next(WIN32_FIND_DATAA* data) {
+    const size_t i = m_next.fetch_add(1);
+    if (i >= m_entries.size()) return false;
+    const FolderEntry& e = m_entries[i];
+    *data = WIN32_FIND_DATAA{};
+    data->dwFileAttributes = e.attributes;
+    data->ftCreationTime = e.created;
+    data->ftLastAccessTime = e.accessed;
+    data->ftLastWriteTime = e.written;
+    data->nFileSizeHigh = DWORD(e.size >> 32);
+    data->nFileSizeLow = DWORD(e.size);
+    std::memcpy(data->cFileName, e.name.c_str(), std::min<size_t>(e.name.size(), MAX_PATH - 1));
+    return true;
+  }
+
+ private:
+  const std::vector<FolderEntry> m_entries;
+  std::atomic<size_t> m_next{0};
+};
+
+// Reads the whole folder, "." and ".." first, then the rest in delivery
+// order. False with the last error set when the folder cannot be read.
+bool ReadFolder(std::string_view folderPath, std::vector<FolderEntry>* entries) {
+  NativePath native;
+  if (!ToNativePath(folderPath, &native)) return false;
+  // O_DIRECTORY refuses anything else before it is opened: a pipe in the
+  // folder's place cannot block.
+  UniqueFd fd(openat(native.At(), native.rest.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+  FolderId id;
+  if (!fd || !FolderIdOf(fd.get(), &id)) {
+    SetLastError(errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? ERROR_PATH_NOT_FOUND
+                                                                       : ErrorFromErrno(errno));
+    return false;
+  }
+  for (const char* own : {".", ".."}) {
+    FolderEntry entry;
+    if (!ReadEntry(fd.get(), own, &entry)) {
+      entry.name = entry.onDisk = own;
+      entry.attributes = FILE_ATTRIBUTE_DIRECTORY;
+    }
+    entries->push_back(std::move(entry));
+  }
+  DIR* dir = fdopendir(fd.get());
+  if (!dir) {
+    SetLastError(ErrorFromErrno(errno));
+    return false;
+  }
+  fd.release();
+  // A read error part way ends the folder there: what was read is delivered.
+  while (const dirent* d = readdir(dir)) {
+    if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
+    FolderEntry entry;
+    if (ReadEntry(dirfd(dir), d->d_name, &entry)) entries->push_back(std::move(entry));
+  }
+  closedir(dir);
+  std::sort(entries->begin() + 2, entries->end(), [](const FolderEntry& a, const FolderEntry& b) {
+    const int order = CompareDeliveredNames(a.name, b.name);
+    return order != 0 ? order < 0 : a.onDisk < b.onDisk;
+  });
+  RememberNames(id, *entries);
+  return true;
+}
+
+}  // namespace
+
+FILETIME FileTimeFromUnixTime(std::int64_t seconds, std::uint32_t nanoseconds) {
+  constexpr std::int64_t kLastSeconds = std::int64_t((kFirstInvalidFileTime - 1) / kTicksPerSecond) - kSecondsFrom1601To1970;
+  std::uint64_t ticks = kFirstInvalidFileTime;
+  if (seconds >= -kSecondsFrom1601To1970 && seconds <= kLastSeconds && nanoseconds < 1'000'000'000) {
+    ticks = std::uint64_t(seconds + kSecondsFrom1601To1970) * kTicksPerSecond + nanoseconds / 100;
+  }
+  if (ticks >= kFirstInvalidFileTime) ticks = ~std::uint64_t(0);
+  return FILETIME{DWORD(ticks), DWORD(ticks >> 32)};
+}
+
+BOOL FileTimeToSystemTime(const FILETIME* fileTime, SYSTEMTIME* systemTime) {
+  if (!fileTime || !systemTime) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const std::uint64_t ticks = (std::uint64_t(fileTime->dwHighDateTime) << 32) | fileTime->dwLowDateTime;
+  if (ticks >= kFirstInvalidFileTime) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const std::uint64_t milliseconds = ticks / 10'000;
+  const std::uint64_t seconds = milliseconds / 1000;
+  const std::uint64_t days = seconds / 86400;
+  const std::uint64_t secondOfDay = seconds % 86400;
+  // Civil date from a day count, in 400-year eras that begin on 1 March
+  // (0000-03-01 is day 0; 1601-01-01 is day 584694 of that count).
+  const std::uint64_t z = days + 584694;
+  const std::uint64_t era = z / 146097;
+  const std::uint64_t dayOfEra = z % 146097;
+  const std::uint64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const std::uint64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const std::uint64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
+  const std::uint64_t month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
+  systemTime->wYear = WORD(era * 400 + yearOfEra + (month <= 2 ? 1 : 0));
+  systemTime->wMonth = WORD(month);
+  systemTime->wDay = WORD(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
+  systemTime->wDayOfWeek = WORD((days + 1) % 7);  // 1601-01-01 was a Monday; Sunday is 0
+  systemTime->wHour = WORD(secondOfDay / 3600);
+  systemTime->wMinute = WORD(secondOfDay / 60 % 60);
+  systemTime->wSecond = WORD(secondOfDay % 60);
+  systemTime->wMilliseconds = WORD(milliseconds % 1000);
+  return TRUE;
+}
+
+HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
+  if (!pattern || !data) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  const std::string_view whole(pattern);
+  const size_t slash = whole.find_last_of("\\/");
+  const std::string_view mask = slash == std::string_view::npos ? whole : whole.substr(slash + 1);
+  // Only whole folders are enumerated here; no caller asks for other masks.
+  if (mask != "*" && mask != "*.*") {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  std::string_view folder = ".";
+  if (slash != std::string_view::npos) folder = slash == 0 ? whole.substr(0, 1) : whole.substr(0, slash);
+  std::vector<FolderEntry> entries;
+  if (!ReadFolder(folder, &entries)) return INVALID_HANDLE_VALUE;
+  auto search = std::make_shared<Search>(std::move(entries));
+  search->Next(data);  // "." is always there
+  const HANDLE handle = AddHandle(search);
+  return handle ? handle : INVALID_HANDLE_VALUE;
+}
+
+BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data) {
+  const std::shared_ptr<Search> s = FindHandle<Search>(search);
+  if (!s) return FALSE;
+  if (!data) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (s->Next(data)) return TRUE;
+  SetLastError(ERROR_NO_MORE_FILES);
+  return FALSE;
+}
+
+BOOL FindClose(HANDLE search) {
+  if (!FindHandle<Search>(search)) return FALSE;
+  return RemoveHandle(search) ? TRUE : FALSE;
+}
+
+HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD creation, DWORD,
+                   HANDLE) {
+  if (access != GENERIC_READ || creation != OPEN_EXISTING) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  const int fd = OpenRegularFile(path);
+  if (fd < 0) return INVALID_HANDLE_VALUE;
+  const HANDLE handle = AddHandle(std::make_shared<OpenFile>(fd));
+  return handle ? handle : INVALID_HANDLE_VALUE;
+}
+
+int OpenFileForReading(LPCSTR path) { return OpenRegularFile(path); }
+
+BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* info) {
+  const std::shared_ptr<OpenFile> f = FindHandle<OpenFile>(file);
+  if (!f) return FALSE;
+  if (!info) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  struct statx sx;
+  if (statx(f->fd(), "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
+    SetLastError(ErrorFromErrno(errno));
+    return FALSE;
+  }
+  *info = BY_HANDLE_FILE_INFORMATION{};
+  info->dwFileAttributes = FILE_ATTRIBUTE_NORMAL;  // only regular files open
+  info->ftLastWriteTime = FileTimeFromStatx(sx.stx_mtime);
+  info->ftLastAccessTime = FileTimeFromStatx(sx.stx_atime);
+  info->ftCreationTime = (sx.stx_mask & STATX_BTIME) ? FileTimeFromStatx(sx.stx_btime) : info->ftLastWriteTime;
+  info->dwVolumeSerialNumber = DWORD(makedev(sx.stx_dev_major, sx.stx_dev_minor));
+  info->nFileSizeHigh = DWORD(sx.stx_size >> 32);
+  info->nFileSizeLow = DWORD(sx.stx_size);
+  info->nNumberOfLinks = sx.stx_nlink;
+  info->nFileIndexHigh = DWORD(sx.stx_ino >> 32);
+  info->nFileIndexLow = DWORD(sx.stx_ino);
+  return TRUE;
+}

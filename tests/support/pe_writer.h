@@ -1,0 +1,52 @@
+// Writes small PE images with a version resource, right or damaged in
+// chosen ways, for the tests, the fuzzer's seeds and the benchmarks.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct PeStringTable {
+  std::string langCodePage;                                 // e.g. "040504b0"
+  std::vector<std::pair<std::string, std::string>> values;  // name, value (UTF-8)
+};
+
+struct PeImage {
+  bool pe32plus = false;
+  std::uint16_t machine = 0;  // 0: i386 for PE32, x86-64 for PE32+
+  std::array<std::uint16_t, 4> fileVersion = {1, 2, 3, 4};
+  std::array<std::uint16_t, 4> productVersion = {1, 2, 3, 4};
+  std::vector<PeStringTable> stringTables = {{"040504b0", {{"CompanyName", "ORVEL s.r.o."}}}};
+  std::vector<std::uint32_t> translations = {0x04B00405};
+  std::uint32_t codeSize = 0x200;  // raw size of the code section before the resources
+
+  // Misplaced but valid.
+  bool varFileInfoFirst = false;    // VarFileInfo before StringFileInfo
+  bool dataInOtherSection = false;  // the resource's bytes in .rdata, not .rsrc
+  bool namedEntry = false;          // the version resource under a name, not an id
+  bool noPadding = false;           // no padding after keys and values
+  bool textLengthInBytes = false;   // text value lengths in bytes, not characters
+  bool stringsTypedBinary = false;  // string table values with type 0, not 1
+  bool emptyFixedInfo = false;      // the root's value left empty
+  // Damaged.
+  enum class Length { Right, RootPastEnd, RootZero, ChildZero, ChildPastParent, StringPastParent };
+  Length length = Length::Right;
+  bool selfReferencingDirectory = false;  // the type entry leads back to the root directory
+  bool noResources = false;               // no resource directory at all
+  bool noVersionResource = false;         // resources, but none of type 16
+  std::uint64_t truncateTo = std::numeric_limits<std::uint64_t>::max();
+};
+
+// The version block (VS_VERSIONINFO) alone.
+std::string WriteVersionBlock(const PeImage& pe);
+// The whole image.
+std::string WritePe(const PeImage& pe);
+// Writes the image to `path`; the code section is left as a hole, so a
+// large `codeSize` costs no disk space. False when the file cannot be written.
+bool WritePeFile(const std::string& path, const PeImage& pe);
+// Writes `count` images with versions 1.<i / 1000>.<i % 1000>.7, mixed PE32
+// and PE32+, code sections of 0.5 to 12 KiB, into `folder`; returns their paths.
+std::vector<std::string> WritePeFolder(const std::string& folder, int count);

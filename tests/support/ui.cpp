@@ -1,0 +1,85 @@
+#include "tests/support/ui.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+void StartWindowSystem() {
+  static const bool started = AfxWinInit();
+  ASSERT_TRUE(started) << "no display for the window tests";
+}
+
+void PumpFor(int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) PumpWaitingMessages(5);
+}
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    PumpWaitingMessages(5);
+  }
+  return true;
+}
+
+void TypeKey(BYTE virtualKey, BYTE modifier) {
+  if (modifier) keybd_event(modifier, 0, 0, 0);
+  keybd_event(virtualKey, 0, 0, 0);
+  keybd_event(virtualKey, 0, KEYEVENTF_KEYUP, 0);
+  if (modifier) keybd_event(modifier, 0, KEYEVENTF_KEYUP, 0);
+}
+
+std::vector<HWND> ChildrenOf(HWND window) {
+  std::vector<HWND> children;
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) children.push_back(child);
+  return children;
+}
+
+std::string WindowText(HWND window) {
+  std::string text(size_t(GetWindowTextLengthA(window)) + 1, '\0');
+  text.resize(size_t(GetWindowTextA(window, text.data(), int(text.size()))));
+  return text;
+}
+
+namespace {
+
+struct Script {
+  CDialog* dialog = nullptr;
+  std::vector<std::function<void()>> steps;
+  size_t next = 0;
+  int idleTicks = 0;
+};
+Script* g_script = nullptr;
+
+constexpr UINT kTickMs = 20;
+constexpr int kGraceTicks = 150;  // 3 s after the last step
+
+void Tick(HWND, UINT, UINT_PTR, DWORD) {
+  Script* script = g_script;
+  if (!script || !::IsWindow(script->dialog->m_hWnd)) return;
+  // The user acts on the dialog once the desktop has made it active.
+  if (script->next == 0 && GetActiveWindow() != script->dialog->m_hWnd && ++script->idleTicks < kGraceTicks) return;
+  if (script->next == 0) script->idleTicks = 0;
+  if (script->next < script->steps.size()) {
+    // Taken before it runs: a step may run a loop in which the next ticks come.
+    const size_t step = script->next++;
+    script->steps[step]();
+    return;
+  }
+  if (++script->idleTicks > kGraceTicks) ::EndDialog(script->dialog->m_hWnd, kScriptTimedOut);
+}
+
+}  // namespace
+
+INT_PTR RunModalScript(CDialog& dialog, std::vector<std::function<void()>> steps) {
+  Script script{&dialog, std::move(steps)};
+  Script* outer = g_script;
+  g_script = &script;
+  const UINT_PTR timer = SetTimer(nullptr, 0, kTickMs, &Tick);
+  const INT_PTR result = dialog.DoModal();
+  KillTimer(nullptr, timer);
+  g_script = outer;
+  EXPECT_EQ(script.next, script.steps.size()) << "the dialog ended before its script did";
+  return result;
+}

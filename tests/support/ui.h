@@ -1,0 +1,30 @@
+// The window system for window tests: started once per test program, on the
+// offscreen platform the test runner chooses.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/afx/afxwin.h"
+
+// Starts the windowing system (the class library's AfxWinInit) once.
+void StartWindowSystem();
+
+// Carries out the UI thread's events for `ms` milliseconds.
+void PumpFor(int ms);
+// Carries out events until `done()` holds or `timeoutMs` has passed; returns done().
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+
+// Types a key (down and up), with Alt, Shift or Ctrl held when asked.
+void TypeKey(BYTE virtualKey, BYTE modifier = 0);
+
+// The children of a window in creation order.
+std::vector<HWND> ChildrenOf(HWND window);
+std::string WindowText(HWND window);
+
+// Runs dialog.DoModal() while `steps` run one by one inside its modal loop,
+// each after the UI thread has carried out what the one before caused. A
+// dialog still open a while after the last step is ended with
+// kScriptTimedOut, so that a test fails rather than hangs.
+inline constexpr INT_PTR kScriptTimedOut = -2;
+INT_PTR RunModalScript(CDialog& dialog, std::vector<std::function<void()>> steps);

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/win/icon_image.h"
+#include "platform/win/png_writer.h"
+#include "res/main_icon.h"
+#include "res/resource.h"
+#include "res/version_info.h"
+
+namespace {
+
+bool IsPaletteColour(std::uint32_t argb) {
+  return std::ranges::any_of(kStandardPalette, [&](DWORD rgb) { return argb == (0xFF000000u | rgb); });
+}
+
+TEST(MainIcon, BothImagesDecodeToPaletteColoursWithAMask) {
+  ASSERT_EQ(kMainIcon.id, IDR_MAINICON);
+  ASSERT_EQ(kMainIcon.images.size(), 2u);
+  const int sides[] = {32, 16};
+  for (size_t i = 0; i < 2; ++i) {
+    const IconImageResource& resource = kMainIcon.images[i];
+    const auto image = DecodeIconImage(resource);
+    ASSERT_TRUE(image) << resource.width;
+    EXPECT_EQ(image->width, sides[i]);
+    EXPECT_EQ(image->height, sides[i]);
+    int transparent = 0, opaque = 0;
+    for (std::uint32_t p : image->argb) {
+      if (p == 0)
+        ++transparent;
+      else if (IsPaletteColour(p))
+        ++opaque;
+      else
+        ADD_FAILURE() << std::hex << p;
+    }
+    EXPECT_GT(transparent, 0) << sides[i];
+    EXPECT_GT(opaque, transparent) << sides[i];
+  }
+}
+
+TEST(IconImage, CharactersMapToPaletteEntriesAndTransparency) {
+  const LPCSTR rows[] = {"09AF", ".C7."};
+  const auto image = DecodeIconImage({4, 2, rows});
+  ASSERT_TRUE(image);
+  const std::vector<std::uint32_t> expected = {0xFF000000, 0xFFFF0000, 0xFF00FF00, 0xFFFFFFFF,
+                                               0x00000000, 0xFF0000FF, 0xFFC0C0C0, 0x00000000};
+  EXPECT_EQ(image->argb, expected);
+}
+
+TEST(IconImage, MalformedImagesAreRejected) {
+  // Three characters and no terminator: a row checked for width 2 must not
+  // be read past its end.
+  static const char unterminated[3] = {'0', '1', '2'};
+  const LPCSTR good[] = {"00", "00"};
+  const LPCSTR one[] = {"00"};
+  const LPCSTR shortRow[] = {"00", "0"};
+  const LPCSTR longRow[] = {"00", "000"};
+  const LPCSTR lower[] = {"0a", "00"};
+  const LPCSTR letter[] = {"0G", "00"};
+  const LPCSTR blank[] = {"0 ", "00"};
+  const LPCSTR nullRow[] = {"00", nullptr};
+  const LPCSTR open[] = {"00", unterminated};
+  struct Case {
+    const char* what;
+    IconImageResource image;
+  } cases[] = {
+      {"too few rows", {2, 2, one}},
+      {"too many rows", {2, 1, good}},
+      {"short row", {2, 2, shortRow}},
+      {"long row", {2, 2, longRow}},
+      {"lower-case digit", {2, 2, lower}},
+      {"letter past F", {2, 2, letter}},
+      {"blank", {2, 2, blank}},
+      {"missing row", {2, 2, nullRow}},
+      {"unterminated row", {2, 2, open}},
+      {"zero width", {0, 2, good}},
+      {"negative height", {2, -2, good}},
+      {"too large", {kMaxIconSide + 1, 2, good}},
+  };
+  for (const Case& c : cases) EXPECT_FALSE(DecodeIconImage(c.image)) << c.what;
+  EXPECT_TRUE(DecodeIconImage({2, 2, good}));
+}
+
+// A PNG file read back with zlib: chunk CRCs checked, the image data inflated.
+struct ReadPng {
+  std::uint32_t width = 0, height = 0;
+  std::vector<std::uint8_t> header;  // bit depth, colour type, compression, filter, interlace
+  std::vector<std::uint8_t> raw;     // inflated image data
+  std::vector<std::string> chunks;
+};
+
+std::uint32_t Big32(const std::uint8_t* p) { return std::uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+
+ReadPng Read(const std::vector<std::uint8_t>& png, size_t rawSize) {
+  ReadPng out;
+  static const std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  EXPECT_TRUE(png.size() >= 8 && std::memcmp(png.data(), kSignature, 8) == 0);
+  std::vector<std::uint8_t> idat;
+  size_t at = 8;
+  while (at + 12 <= png.size()) {
+    const std::uint32_t length = Big32(&png[at]);
+    if (length > png.size() - at - 12) break;
+    const std::uint8_t* type = &png[at + 4];
+    const std::uint8_t* data = type + 4;
+    EXPECT_EQ(crc32(0, type, 4 + length), Big32(data + length)) << std::string(type, type + 4);
+    out.chunks.emplace_back(type, type + 4);
+    if (out.chunks.back() == "IHDR" && length == 13) {
+      out.width = Big32(data);
+      out.height = Big32(data + 4);
+      out.header.assign(data + 8, data + 13);
+    }
+    if (out.chunks.back() == "IDAT") idat.insert(idat.end(), data, data + length);
+    at += 12 + length;
+  }
+  EXPECT_EQ(at, png.size()) << "trailing or cut chunk";
+  out.raw.resize(rawSize + 1);  // one spare byte shows data longer than expected
+  uLongf got = out.raw.size();
+  EXPECT_EQ(uncompress(out.raw.data(), &got, idat.data(), idat.size()), Z_OK);
+  out.raw.resize(got);
+  return out;
+}
+
+TEST(PngWriter, OutputReadsBackWithZlib) {
+  const auto icon = DecodeIconImage(kMainIcon.images[0]);
+  ASSERT_TRUE(icon);
+  // Large enough that the image data needs more than one stored block.
+  std::vector<std::uint32_t> wide(300 * 70);
+  for (size_t i = 0; i < wide.size(); ++i) wide[i] = std::uint32_t(i * 2654435761u);
+  struct Case {
+    int width, height;
+    const std::vector<std::uint32_t>& argb;
+  } cases[] = {{icon->width, icon->height, icon->argb}, {300, 70, wide}};
+
+  for (const Case& c : cases) {
+    const auto png = EncodePng(c.width, c.height, c.argb);
+    ASSERT_TRUE(png);
+    const size_t stride = 1 + size_t(c.width) * 4;
+    const ReadPng read = Read(*png, stride * c.height);
+    EXPECT_EQ(read.chunks, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+    EXPECT_EQ(read.width, std::uint32_t(c.width));
+    EXPECT_EQ(read.height, std::uint32_t(c.height));
+    EXPECT_EQ(read.header, (std::vector<std::uint8_t>{8, 6, 0, 0, 0}));  // 8-bit RGBA
+    ASSERT_EQ(read.raw.size(), stride * c.height);
+    for (int y = 0; y < c.height; ++y) {
+      const std::uint8_t* row = &read.raw[y * stride];
+      ASSERT_EQ(row[0], 0) << "filter of row " << y;
+      for (int x = 0; x < c.width; ++x) {
+        const std::uint8_t* p = row + 1 + x * 4;
+        const std::uint32_t argb = std::uint32_t(p[3]) << 24 | p[0] << 16 | p[1] << 8 | p[2];
+        ASSERT_EQ(argb, c.argb[y * c.width + x]) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(PngWriter, ChecksumsMatchZlib) {
+  std::vector<std::uint8_t> data(100000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = std::uint8_t(i * 7 + (i >> 9));
+  EXPECT_EQ(Crc32(data), crc32(0, data.data(), data.size()));
+  // Long enough that Adler-32's sums wrap their modulus many times.
+  EXPECT_EQ(Adler32(data), adler32(1, data.data(), data.size()));
+  EXPECT_EQ(Adler32({}), 1u);
+}
+
+TEST(PngWriter, ImpossibleSizesAreRefused) {
+  const std::vector<std::uint32_t> four(4);
+  EXPECT_TRUE(EncodePng(2, 2, four));
+  EXPECT_FALSE(EncodePng(2, 3, four));
+  EXPECT_FALSE(EncodePng(0, 4, four));
+  EXPECT_FALSE(EncodePng(4, -1, four));
+  EXPECT_FALSE(EncodePng(1 << 16, 0, four));
+}
+
+TEST(VersionInfo, FixedPartAndTranslation) {
+  const VS_FIXEDFILEINFO& f = kVersionInfo.fixed;
+  EXPECT_EQ(f.dwSignature, 0xFEEF04BDu);
+  EXPECT_EQ(f.dwStrucVersion, 0x00010000u);
+  EXPECT_EQ(f.dwFileVersionMS, 0x00010000u);  // 1.0
+  EXPECT_EQ(f.dwFileVersionLS, 12002u);       // .0.12002
+  EXPECT_EQ(f.dwProductVersionMS, 0x00010000u);
+  EXPECT_EQ(f.dwProductVersionLS, 0u);
+  EXPECT_EQ(f.dwFileFlagsMask, 0x3Fu);
+  EXPECT_EQ(f.dwFileFlags, 0u);
+  EXPECT_EQ(f.dwFileOS, 0x4u);
+  EXPECT_EQ(f.dwFileType, 0x1u);
+  EXPECT_EQ(f.dwFileSubtype, 0u);
+  EXPECT_EQ(f.dwFileDateMS, 0u);
+  EXPECT_EQ(f.dwFileDateLS, 0u);
+  EXPECT_EQ(kVersionInfo.language, 0x0405);
+  EXPECT_EQ(kVersionInfo.codePage, 0x04B0);
+  // The string block is named after the translation it holds.
+  char name[9];
+  std::snprintf(name, sizeof name, "%04x%04x", kVersionInfo.language, kVersionInfo.codePage);
+  EXPECT_STREQ(kVersionInfo.stringBlock, name);
+}
+
+TEST(VersionInfo, StringsInOrder) {
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"Comments", ""},
+      {"CompanyName", "ORVEL s.r.o."},
+      {"FileDescription", "ORVEL Diagnostika"},
+      {"FileVersion", "1, 0, 0, 12002"},
+      {"InternalName", "Orvel Diagnostika"},
+      {"LegalCopyright", "Copyright © 2026 ORVEL s.r.o."},
+      {"LegalTrademarks", ""},
+      {"OriginalFilename", "orvel-diag"},
+      {"PrivateBuild", ""},
+      {"ProductName", "ORVEL Diagnostika"},
+      {"ProductVersion", "1, 0, 0, 0"},
+      {"SpecialBuild", ""},
+  };
+  std::vector<std::pair<std::string, std::string>> actual;
+  for (const VersionStringResource& s : kVersionInfo.strings) actual.emplace_back(s.name, s.value);
+  EXPECT_EQ(actual, expected);
+}
+
+TEST(VersionInfo, AboutBoxShowsTheSameCopyrightLine) {
+  const DialogResource* about = FindDialogResource(IDD_ABOUT);
+  ASSERT_TRUE(about);
+  const auto it = std::ranges::find_if(about->items, [](const DialogItemResource& item) {
+    return std::strncmp(item.text, "Copyright", 9) == 0;
+  });
+  ASSERT_NE(it, about->items.end());
+  EXPECT_STREQ(it->text, kLegalCopyright);
+}
+
+}  // namespace

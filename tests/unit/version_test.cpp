@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "platform/win/version.h"
+#include "scan/file_version.h"
+#include "tests/support/pe_writer.h"
+#include "tests/support/tempdir.h"
+
+namespace {
+
+struct Outcome {
+  std::string file, product, value;
+};
+
+Outcome Read(const std::string& path, LPCSTR lang = "040504b0", LPCSTR name = "CompanyName") {
+  CFileVersion version;
+  version.Read(path.c_str(), lang, name);
+  return {version.m_strFileVersion.str(), version.m_strProductVersion.str(), version.m_strValue.str()};
+}
+
+std::string WriteImage(const TempDir& dir, const std::function<void(PeImage&)>& change) {
+  PeImage pe;
+  change(pe);
+  return dir.Write("image.dll", WritePe(pe));
+}
+
+TEST(Version, WrittenVersionsReadBack) {
+  struct Case {
+    bool pe32plus;
+    std::uint16_t machine;
+    std::array<std::uint16_t, 4> file, product;
+    const char* fileText;
+    const char* productText;
+  } cases[] = {
+      {false, 0x014C, {1, 2, 3, 4}, {1, 2, 3, 4}, "1.2.3.4", "1.2.3.4"},
+      {true, 0x8664, {10, 0, 0, 65535}, {10, 0, 0, 65535}, "10.0.0.65535", "10.0.0.65535"},
+      {false, 0x01C4, {0, 0, 0, 0}, {0, 0, 0, 0}, "0.0.0.0", "0.0.0.0"},
+      {true, 0xAA64, {6, 1, 7601, 17514}, {6, 1, 0, 0}, "6.1.7601.17514", "6.1.0.0"},
+      {false, 0x014C, {65535, 65535, 65535, 65535}, {2, 0, 0, 1}, "65535.65535.65535.65535", "2.0.0.1"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    const std::string path = WriteImage(dir, [&](PeImage& s) {
+      s.pe32plus = c.pe32plus;
+      s.machine = c.machine;
+      s.fileVersion = c.file;
+      s.productVersion = c.product;
+    });
+    CFileVersion version;
+    version.m_strValue = "kept";
+    version.Read(path.c_str(), nullptr, nullptr);
+    EXPECT_EQ(version.m_strFileVersion.str(), c.fileText);
+    EXPECT_EQ(version.m_strProductVersion.str(), c.productText);
+    EXPECT_EQ(version.m_strValue.str(), "kept") << "no string asked for, none looked up";
+  }
+}
+
+TEST(Version, StringValueArrivesAsCodePage1250) {
+  TempDir dir;
+  const std::string path = WriteImage(dir, [](PeImage& s) {
+    s.stringTables = {{"040904b0", {{"CompanyName", "English Ltd."}}},
+                      {"040504b0", {{"FileDescription", "Knihovna"}, {"CompanyName", "Žluťoučký kůň s.r.o. 日😀"}}}};
+  });
+  const std::string czech = "\x8Elu\x9Dou\xE8k\xFD k\xF9\xF2 s.r.o. ??";
+  EXPECT_EQ(Read(path).value, czech);
+  EXPECT_EQ(Read(path, "040504B0", "COMPANYNAME").value, czech);
+  EXPECT_EQ(Read(path, "040904b0", "CompanyName").value, "English Ltd.");
+  EXPECT_EQ(Read(path, "040504b0", "FileDescription").value, "Knihovna");
+  EXPECT_EQ(Read(path, "040504b0", "Comments").value, "");
+  EXPECT_EQ(Read(path, "041504b0", "CompanyName").value, "");
+  EXPECT_EQ(Read(path).file, "1.2.3.4");
+}
+
+TEST(Version, EitherArgumentAloneStillQueries) {
+  // A null argument adds nothing to the path, so the whole path can come
+  // through the other one.
+  TempDir dir;
+  const std::string path = WriteImage(dir, [](PeImage&) {});
+  EXPECT_EQ(Read(path, "040504b0\\CompanyName", nullptr).value, "ORVEL s.r.o.");
+  EXPECT_EQ(Read(path, nullptr, "040504b0\\CompanyName").value, "ORVEL s.r.o.");
+}
+
+TEST(Version, FilesWithoutAReadableVersionGiveEmptyStrings) {
+  TempDir dir;
+  const std::string pe = WritePe(PeImage{});
+  const std::string pipe = dir.path() + "/pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::string paths[] = {
+      dir.Write("notes.txt", "Toto je obyčejný text, žádný program.\r\n"),
+      dir.Write("tool.elf", std::string("\x7F" "ELF\x02\x01\x01", 7) + std::string(200, '\0')),
+      dir.Write("empty.dll", ""),
+      dir.Write("mz-only.dll", "MZ"),
+      dir.Write("cut-in-pe-header.dll", pe.substr(0, 0x90)),
+      dir.Write("cut-in-section-table.dll", pe.substr(0, 0x1A0)),
+      dir.Write("cut-in-resource-tree.dll", pe.substr(0, 0x620)),
+      dir.Write("cut-in-resource.dll", pe.substr(0, 0x6A0)),
+      dir.Write("cut-before-last-byte.dll", pe.substr(0, 0x600 + 0x68 + WriteVersionBlock(PeImage{}).size() - 1)),
+      pipe,
+      dir.MakeDir("folder.dll"),
+      dir.path() + "/missing.dll",
+  };
+  for (const std::string& path : paths) {
+    const Outcome o = Read(path);
+    EXPECT_EQ(o.file + o.product + o.value, "") << path;
+    SetLastError(0);
+    DWORD handle = 1;
+    EXPECT_EQ(GetFileVersionInfoSizeA(path.c_str(), &handle), 0u) << path;
+    EXPECT_NE(GetLastError(), 0u) << path;
+    EXPECT_EQ(handle, 0u);
+  }
+}
+
+TEST(Version, MisplacedAndDamagedPartsGiveACleanOutcome) {
+  using L = PeImage::Length;
+  struct Case {
+    const char* name;
+    std::function<void(PeImage&)> change;
+    const char* file;
+    const char* value;
+  } cases[] = {
+      {"VarFileInfo first", [](PeImage& s) { s.varFileInfoFirst = true; }, "1.2.3.4", "ORVEL s.r.o."},
+      {"data in .rdata", [](PeImage& s) { s.dataInOtherSection = true; }, "1.2.3.4", "ORVEL s.r.o."},
+      {"named entry", [](PeImage& s) { s.namedEntry = true; }, "1.2.3.4", "ORVEL s.r.o."},
+      {"no padding", [](PeImage& s) { s.noPadding = true; }, "1.2.3.4", "ORVEL s.r.o."},
+      {"no padding, PE32+", [](PeImage& s) { s.noPadding = s.pe32plus = true; }, "1.2.3.4", "ORVEL s.r.o."},
+      {"text lengths in bytes", [](PeImage& s) { s.textLengthInBytes = true; }, "1.2.3.4", "ORVEL s.r.o."},
+      {"strings typed binary", [](PeImage& s) { s.stringsTypedBinary = true; }, "1.2.3.4", "ORVEL s.r.o."},
+      {"empty fixed part", [](PeImage& s) { s.emptyFixedInfo = true; }, "", "ORVEL s.r.o."},
+      {"root length past end", [](PeImage& s) { s.length = L::RootPastEnd; }, "1.2.3.4", "ORVEL s.r.o."},
+      {"root length 0", [](PeImage& s) { s.length = L::RootZero; }, "1.2.3.4", "ORVEL s.r.o."},
+      {"child length 0", [](PeImage& s) { s.length = L::ChildZero; }, "1.2.3.4", ""},
+      {"string length past parent", [](PeImage& s) { s.length = L::ChildPastParent; }, "1.2.3.4", "ORVEL s.r.o."},
+      {"self-referencing directory", [](PeImage& s) { s.selfReferencingDirectory = true; }, "", ""},
+      {"no resources", [](PeImage& s) { s.noResources = true; }, "", ""},
+      {"no version resource", [](PeImage& s) { s.noVersionResource = true; }, "", ""},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    const Outcome o = Read(WriteImage(dir, c.change));
+    EXPECT_EQ(o.file, c.file) << c.name;
+    EXPECT_EQ(o.value, c.value) << c.name;
+  }
+}
+
+// The API directly: what CFileVersion does not ask for.
+class VersionBlock : public ::testing::Test {
+ protected:
+  void Load(const PeImage& pe) {
+    path = dir.Write("image.dll", WritePe(pe));
+    DWORD handle = 0;
+    size = GetFileVersionInfoSizeA(path.c_str(), &handle);
+    ASSERT_GT(size, 0u);
+    block.reset(static_cast<BYTE*>(std::malloc(size)));
+    ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), handle, size, block.get()));
+  }
+  TempDir dir;
+  std::string path;
+  DWORD size = 0;
+  std::unique_ptr<BYTE, decltype(&std::free)> block{nullptr, &std::free};
+};
+
+TEST_F(VersionBlock, TranslationGivesTheRawDoubleWords) {
+  PeImage pe;
+  pe.translations = {0x04B00405, 0x04E20409};
+  Load(pe);
+  LPVOID value = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueA(block.get(), "\\VarFileInfo\\Translation", &value, &length));
+  ASSERT_EQ(length, 8u);
+  DWORD words[2];
+  std::memcpy(words, value, sizeof words);
+  EXPECT_EQ(words[0], 0x04B00405u);
+  EXPECT_EQ(words[1], 0x04E20409u);
+}
+
+TEST_F(VersionBlock, ConvertedTextsStayValidTogether) {
+  PeImage pe;
+  pe.stringTables[0].values = {{"CompanyName", "Firma č. 1"}, {"FileDescription", "Popis ř"}};
+  Load(pe);
+  LPVOID company = nullptr, description = nullptr, again = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueA(block.get(), "\\StringFileInfo\\040504b0\\CompanyName", &company, &length));
+  EXPECT_EQ(length, 11u);
+  ASSERT_TRUE(VerQueryValueA(block.get(), "\\StringFileInfo\\040504b0\\FileDescription", &description, &length));
+  ASSERT_TRUE(VerQueryValueA(block.get(), "\\StringFileInfo\\040504b0\\CompanyName", &again, &length));
+  EXPECT_STREQ(static_cast<LPCSTR>(company), "Firma \xE8. 1");
+  EXPECT_STREQ(static_cast<LPCSTR>(description), "Popis \xF8");
+  EXPECT_EQ(again, company);
+  EXPECT_GE(static_cast<BYTE*>(company), block.get());
+  EXPECT_LT(static_cast<BYTE*>(company), block.get() + size);
+}
+
+TEST_F(VersionBlock, SmallerBlocksAreNeverOverrun) {
+  // Each block is exactly as big as claimed, so the address sanitizer
+  // catches a write or read past it.
+  Load(PeImage{});
+  int whole = 0;
+  for (DWORD small = 0; small <= size; ++small) {
+    std::unique_ptr<BYTE, decltype(&std::free)> b(static_cast<BYTE*>(std::malloc(small ? small : 1)), &std::free);
+    if (!GetFileVersionInfoA(path.c_str(), 0, small, b.get())) continue;
+    LPVOID value = nullptr;
+    UINT length = 0;
+    if (VerQueryValueA(b.get(), "\\", &value, &length) &&
+        VerQueryValueA(b.get(), "\\StringFileInfo\\040504b0\\CompanyName", &value, &length))
+      ++whole;
+  }
+  EXPECT_GT(whole, 0);
+}
+
+TEST_F(VersionBlock, TheTokenServesOnlyItsOwnFile) {
+  PeImage other;
+  other.fileVersion = {9, 9, 9, 9};
+  const std::string otherPath = dir.Write("other.dll", WritePe(other));
+  Load(PeImage{});
+  DWORD handle = 0;
+  const DWORD otherSize = GetFileVersionInfoSizeA(otherPath.c_str(), &handle);
+  std::vector<BYTE> b(otherSize);
+  ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), handle, otherSize, b.data()));
+  LPVOID value = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueA(b.data(), "\\", &value, &length));
+  VS_FIXEDFILEINFO fixed;
+  std::memcpy(&fixed, value, sizeof fixed);
+  EXPECT_EQ(fixed.dwFileVersionMS, 0x00010002u) << "read from image.dll, not from the other file's snapshot";
+}
+
+}  // namespace
