@@ -2,9 +2,10 @@
 // and the opening of its target.
 #pragma once
 
+#include "platform/afx/controls.h"
 #include "platform/win/types.h"
 
-class CLinkLabel {
+class CLinkLabel : public CStatic {
  public:
   // Opens the target through the shell, else through the command registered
   // for web pages; above 32 (unsigned) means success.

@@ -12,6 +12,7 @@
 
 #include "controls/link_label.h"
 #include "platform/afx/afxmsg.h"
+#include "platform/win/registry.h"
 #include "platform/win/shell.h"
 #include "tests/support/tempdir.h"
 
