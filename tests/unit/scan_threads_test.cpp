@@ -80,7 +80,7 @@ std::string UtcDateOf(const std::string& path) {
   EXPECT_EQ(stat(path.c_str(), &st), 0);
   struct tm tm;
   gmtime_r(&st.st_mtime, &tm);
-  char text[16];
+  char text[40];
   std::snprintf(text, sizeof text, "%02d/%02d/%d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
   return text;
 }

@@ -1,0 +1,32 @@
+#include "platform/afx/filedialog.h"
+
+#include <cstring>
+
+#include "platform/afx/winapp.h"
+#include "platform/afx/wnd.h"
+#include "platform/win/msgbox.h"
+
+CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt, LPCSTR lpszFileName, DWORD dwFlags,
+                         LPCSTR lpszFilter, CWnd* pParentWnd)
+    : m_pParentWnd(pParentWnd), m_strDefExt(lpszDefExt) {
+  if (lpszFileName) std::strncat(m_szFileName, lpszFileName, sizeof m_szFileName - 1);
+  if (lpszFilter) {
+    m_strFilter = lpszFilter;
+    for (char& c : m_strFilter)
+      if (c == '|') c = '\0';
+  }
+  m_ofn.lStructSize = sizeof m_ofn;
+  m_ofn.lpstrFilter = lpszFilter ? m_strFilter.c_str() : nullptr;
+  m_ofn.lpstrFile = m_szFileName;
+  m_ofn.nMaxFile = sizeof m_szFileName;
+  m_ofn.Flags = dwFlags;
+  m_ofn.lpstrDefExt = lpszDefExt ? static_cast<LPCSTR>(m_strDefExt) : nullptr;
+  (void)bOpenFileDialog;
+}
+
+INT_PTR CFileDialog::DoModal() {
+  // Without a parent the main window owns the dialog.
+  CWnd* owner = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
+  m_ofn.hwndOwner = owner ? owner->GetSafeHwnd() : nullptr;
+  return GetSaveFileNameA(&m_ofn) ? IDOK : IDCANCEL;
+}
