@@ -6,6 +6,7 @@
 CFileCheckApp theApp;
 
 BEGIN_MESSAGE_MAP(CFileCheckApp, CWinApp)
+  ON_COMMAND(ID_HELP, OnHelp)
 END_MESSAGE_MAP()
 
 CFileCheckApp::CFileCheckApp() : CWinApp(nullptr) {}

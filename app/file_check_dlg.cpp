@@ -1,5 +1,6 @@
 #include "app/file_check_dlg.h"
 
+#include "app/about_box.h"
 #include "platform/win/codepage.h"
 
 CFileCheckDlg::CFileCheckDlg(CWnd* pParent) : CDialog(IDD, pParent) {
@@ -50,7 +51,8 @@ BOOL CFileCheckDlg::OnInitDialog() {
 
 void CFileCheckDlg::OnSysCommand(UINT nID, LPARAM lParam) {
   if ((nID & 0xFFF0) == ID_SYS_ABOUT) {
-    // The About box comes with its own class.
+    CAboutBox dlgAbout;
+    dlgAbout.DoModal();
   } else {
     CDialog::OnSysCommand(nID, lParam);
   }
@@ -66,8 +68,8 @@ void CFileCheckDlg::OnPaint() {
     const int cyIcon = GetSystemMetrics(SM_CYICON);
     CRect rect;
     GetClientRect(&rect);
-    const int x = (rect.Width() - cxIcon + 1) / 2;
-    const int y = (rect.Height() - cyIcon + 1) / 2;
+    const int x = CentredIconOffset(rect.Width(), cxIcon);
+    const int y = CentredIconOffset(rect.Height(), cyIcon);
 
     dc.DrawIcon(x, y, m_hIcon);
   } else {

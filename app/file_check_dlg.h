@@ -20,6 +20,9 @@ class CFileCheckDlg : public CDialog {
 
   // Fits every column to its title and cells; the last fills the rest.
   static void FitColumns(CListCtrl& list);
+  // Where an icon starts that is centred in a client extent: truncated
+  // toward zero, so a client narrower than the icon gives -15, not -16.
+  static int CentredIconOffset(int clientExtent, int iconExtent) { return (clientExtent - iconExtent + 1) / 2; }
 
  protected:
   HICON m_hIcon;

@@ -5,6 +5,7 @@
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
   ON_COMMAND(IDOK, OnOK)
   ON_COMMAND(IDCANCEL, OnCancel)
+  ON_MESSAGE(WM_COMMANDHELP, OnCommandHelp)
 END_MESSAGE_MAP()
 
 // The dialog procedure: at WM_INITDIALOG the object takes over the window
@@ -33,6 +34,8 @@ INT_PTR CDialog::DoModal() {
   if (mainWindow) AfxEndWorkers();
   return result;
 }
+
+LRESULT CDialog::OnCommandHelp(WPARAM, LPARAM) { return m_nIDHelp ? LRESULT(HID_BASE_RESOURCE + m_nIDHelp) : 0; }
 
 void CDialog::EndDialog(int result) { ::EndDialog(m_hWnd, result); }
 

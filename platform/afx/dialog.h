@@ -33,6 +33,8 @@ class CDialog : public CWnd {
 
  protected:
   virtual void DoDataExchange(CDataExchange*) {}
+  // The dialog's help context: its help number above HID_BASE_RESOURCE.
+  afx_msg LRESULT OnCommandHelp(WPARAM, LPARAM);
 
   UINT m_nIDHelp;
   CWnd* m_pParentWnd;

@@ -111,6 +111,11 @@ class CCmdTarget {
   {WM_CLOSE, 0, 0, 0, ORVEL_AFX_THUNK((void)wParam; (void)lParam; (void)result; ORVEL_AFX_SELF->OnClose(); return true;)},
 #define ON_WM_DESTROY() \
   {WM_DESTROY, 0, 0, 0, ORVEL_AFX_THUNK((void)wParam; (void)lParam; (void)result; ORVEL_AFX_SELF->OnDestroy(); return true;)},
+// afx_msg BOOL OnHelpInfo(HELPINFO* pHelpInfo)
+#define ON_WM_HELPINFO()                                                                                \
+  {WM_HELP, 0, 0, 0, ORVEL_AFX_THUNK((void)wParam;                                                      \
+                                     *result = ORVEL_AFX_SELF->OnHelpInfo(reinterpret_cast<HELPINFO*>(lParam)); \
+                                     return true;)},
 // afx_msg void OnMouseMove(UINT nFlags, CPoint point)
 #define ON_WM_MOUSEMOVE()                                                                               \
   {WM_MOUSEMOVE, 0, 0, 0, ORVEL_AFX_THUNK((void)result;                                                 \

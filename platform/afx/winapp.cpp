@@ -5,11 +5,18 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/win/help.h"
 #include "platform/win/threads.h"
 
 namespace {
 
 CWinApp* g_app = nullptr;
+
+std::string ExecutablePath() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  return n > 0 ? std::string(path, size_t(n)) : std::string("orvel-diag");
+}
 
 // How long the end of the application waits for workers.
 constexpr auto kWorkerGrace = std::chrono::milliseconds(1000);
@@ -20,7 +27,11 @@ BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
 END_MESSAGE_MAP()
 
 CWinApp::CWinApp(LPCSTR appName)
-    : m_pszAppName(appName), m_hInstance(AfxGetInstanceHandle()), m_pPrevious(g_app) {
+    : m_pszAppName(appName),
+      m_hInstance(AfxGetInstanceHandle()),
+      m_pPrevious(g_app),
+      m_strHelpFilePath(AfxHelpFilePathOf(ExecutablePath())) {
+  m_pszHelpFilePath = m_strHelpFilePath.c_str();
   g_app = this;
 }
 
@@ -31,6 +42,28 @@ CWinApp::~CWinApp() {
 int CWinApp::Run() {
   RunMessageLoop();
   return ExitInstance();
+}
+
+void CWinApp::OnHelp() {
+  DWORD_PTR context = 0;
+  HWND start = ::GetFocus();
+  if (!start) start = ::GetActiveWindow();
+  if (!start) start = AfxGetMainHwnd();
+  for (HWND window = start; window && !context; window = ::GetParent(window))
+    context = DWORD_PTR(::SendMessageA(window, WM_COMMANDHELP, 0, 0));
+  WinHelp(context, HELP_CONTEXT);
+}
+
+void CWinApp::WinHelp(DWORD_PTR data, UINT command) {
+  if (!::WinHelpA(AfxGetMainHwnd(), m_pszHelpFilePath, command, data)) AfxMessageBox("Failed to launch help.");
+}
+
+std::string AfxHelpFilePathOf(const std::string& executable) {
+  std::string path = executable;
+  const size_t slash = path.rfind('/');
+  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  if (const size_t dot = path.rfind('.'); dot != std::string::npos && dot > nameStart) path.erase(dot);
+  return path + ".HLP";
 }
 
 HICON CWinApp::LoadIcon(UINT id) const { return ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(id)); }

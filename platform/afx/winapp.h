@@ -1,8 +1,11 @@
 // The application object and the class library's entry point.
 #pragma once
 
+#include <string>
+
 #include "platform/afx/afxmsg.h"
 #include "platform/afx/wnd.h"
+#include "platform/win/help.h"
 
 class CWinApp : public CCmdTarget {
  public:
@@ -20,12 +23,22 @@ class CWinApp : public CCmdTarget {
   BOOL Enable3dControlsStatic() { return FALSE; }
   HICON LoadIcon(UINT id) const;
 
+  // Help: the window with the focus, or else one of its parents and owners,
+  // names the topic (WM_COMMANDHELP), which the help engine is asked to show.
+  afx_msg void OnHelp();
+  // Asks the help engine for a topic of the help file; tells the user when
+  // the engine cannot be started.
+  virtual void WinHelp(DWORD_PTR data, UINT command = HELP_CONTEXT);
+
   CWnd* m_pMainWnd = nullptr;
   LPCSTR m_pszAppName;
   HINSTANCE m_hInstance;
+  // The executable's full path with its extension replaced by ".HLP".
+  LPCSTR m_pszHelpFilePath;
 
  private:
   CWinApp* m_pPrevious;
+  std::string m_strHelpFilePath;
   DECLARE_MESSAGE_MAP()
 };
 
@@ -33,6 +46,10 @@ CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 HINSTANCE AfxGetInstanceHandle();
 HINSTANCE AfxGetResourceHandle();
+
+// The help file of an executable: its path with the extension of its file
+// name (if any) replaced by ".HLP".
+std::string AfxHelpFilePathOf(const std::string& executable);
 
 // Starts the windowing system and the class library's part in it (its look
 // at input before dispatch). False when there is no display.

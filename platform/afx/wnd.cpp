@@ -6,6 +6,7 @@
 #include "platform/afx/afxmsg.h"
 #include "platform/afx/exception.h"
 #include "platform/afx/winapp.h"
+#include "platform/win/help.h"
 #include "platform/win/styles.h"
 
 namespace {
@@ -66,6 +67,7 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode) {
 // --- CWnd
 
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
+  ON_WM_HELPINFO()
 END_MESSAGE_MAP()
 
 CWnd::~CWnd() {
@@ -234,6 +236,14 @@ void CWnd::ScreenToClient(LPRECT rect) const {
 CMenu* CWnd::GetSystemMenu(BOOL revert) const {
   const HMENU menu = ::GetSystemMenu(m_hWnd, revert);
   return menu ? CMenu::FromHandle(menu) : nullptr;
+}
+
+BOOL CWnd::OnHelpInfo(HELPINFO*) {
+  if (GetStyle() & WS_CHILD) return BOOL(Default());
+  CWnd* main = AfxGetMainWnd();
+  if (!main || !::IsWindow(main->m_hWnd)) main = this;
+  main->SendMessage(WM_COMMAND, ID_HELP, 0);
+  return TRUE;
 }
 
 int CWnd::MessageBox(LPCSTR text, LPCSTR caption, UINT type) {

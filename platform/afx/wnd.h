@@ -7,6 +7,14 @@
 #include "platform/win/msgbox.h"
 #include "platform/win/window.h"
 
+struct HELPINFO;
+
+// The class library's Help command, its question for a help context (answered
+// with the context, 0 for none) and the base of a dialog's context.
+inline constexpr UINT ID_HELP = 0xE146;
+inline constexpr UINT WM_COMMANDHELP = 0x0365;
+inline constexpr DWORD HID_BASE_RESOURCE = 0x20000;
+
 struct CPoint : POINT {
   CPoint() : POINT{0, 0} {}
   CPoint(int x, int y) : POINT{x, y} {}
@@ -182,6 +190,8 @@ class CWnd : public CCmdTarget {
   afx_msg HCURSOR OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(Default()); }
   afx_msg void OnClose() { Default(); }
   afx_msg void OnDestroy() { Default(); }
+  // F1: a top-level window sends the Help command to the main window.
+  afx_msg BOOL OnHelpInfo(HELPINFO* info);
 
   WNDPROC m_pfnSuper = nullptr;
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/qt/layer.h"
+#include "platform/win/help.h"
 #include "platform/win/styles.h"
 
 namespace layer {
@@ -19,6 +20,25 @@ void ShowText(WindowRecord& w) {
     button->setText(ToQString(w.text));
   else
     w.widget->update();
+}
+
+bool KeyDown(int virtualKey) { return GetKeyState(virtualKey) & 0x8000; }
+
+// F1 asks the window for help.
+void SendHelp(HWND window) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, GetDlgCtrlID(window), window, 0, {rect.left, rect.top}};
+  SendMessageA(window, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+// The system menu opens where the client area begins (keyboard) or under
+// the pointer.
+void ShowMenuOf(WindowRecord& w, LPARAM lParam) {
+  const bool byKeyboard = lParam == -1;
+  const QPoint at = byKeyboard && w.widget ? w.widget->mapToGlobal(ClientOrigin(w))
+                                           : QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+  ShowSystemMenu(w.hwnd, at, byKeyboard);
 }
 
 bool IsInputOrPaint(UINT message) {
@@ -75,17 +95,51 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
         case SC_CLOSE: SendMessageA(window, WM_CLOSE, 0, 0); return 0;
+        // Alt+Space opens the system menu; there is no menu bar for the rest.
+        case SC_KEYMENU:
+          if (lParam == VK_SPACE) ShowMenuOf(*w, -1);
+          return 0;
         case SC_MINIMIZE: ShowWindow(window, SW_MINIMIZE); return 0;
         case SC_RESTORE: ShowWindow(window, SW_RESTORE); return 0;
         default: return 0;
       }
     case WM_SYSKEYDOWN:
-      // Alt+F4 closes the top-level window.
-      if (wParam == VK_F4 && (GetKeyState(VK_MENU) & 0x8000)) {
+      // Alt+F4 closes the top-level window, Alt+Space opens its system menu.
+      if (wParam == VK_F4 && KeyDown(VK_MENU)) {
         SendMessageA(TopLevelOf(window), WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;
       }
+      if (wParam == VK_SPACE && KeyDown(VK_MENU)) {
+        SendMessageA(TopLevelOf(window), WM_SYSCOMMAND, SC_KEYMENU, VK_SPACE);
+        return 0;
+      }
       DeliverNative(*w, message, wParam, lParam);
+      return 0;
+    case WM_KEYDOWN: {
+      DeliverNative(*w, message, wParam, lParam);
+      const bool shift = KeyDown(VK_SHIFT), ctrl = KeyDown(VK_CONTROL);
+      if (wParam == VK_F1 && !shift && !ctrl)
+        SendHelp(window);
+      else if (wParam == VK_APPS || (wParam == VK_F10 && shift && !ctrl))
+        SendMessageA(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), -1);
+      return 0;
+    }
+    case WM_RBUTTONUP: {
+      DeliverNative(*w, message, wParam, lParam);
+      POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ClientToScreen(window, &at);
+      SendMessageA(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), MAKELPARAM(WORD(at.x), WORD(at.y)));
+      return 0;
+    }
+    // A child passes these on to its parent; a top-level window answers them.
+    case WM_CONTEXTMENU:
+      if (w->style & WS_CHILD)
+        SendMessageA(w->parent, message, wParam, lParam);
+      else if (w->style & WS_SYSMENU)
+        ShowMenuOf(*w, lParam);
+      return 0;
+    case WM_HELP:
+      if (w->style & WS_CHILD) return SendMessageA(w->parent, message, wParam, lParam);
       return 0;
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:

@@ -11,10 +11,12 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <strings.h>
 #include <unordered_set>
 
 #include "platform/qt/layer.h"
+#include "platform/win/icon_image.h"
 #include "platform/win/resource.h"
 
 namespace layer {
@@ -113,25 +115,13 @@ BrushObject* StockBrush(COLORREF color, bool hollow) {
 
 const QFont& DcFont(DeviceContext* dc) { return FontOf(dc ? dc->font : nullptr); }
 
-// The standard 16-colour palette of icons.
-constexpr QRgb kIconPalette[16] = {
-    0xFF000000, 0xFF800000, 0xFF008000, 0xFF808000, 0xFF000080, 0xFF800080, 0xFF008080, 0xFFC0C0C0,
-    0xFF808080, 0xFFFF0000, 0xFF00FF00, 0xFFFFFF00, 0xFF0000FF, 0xFFFF00FF, 0xFF00FFFF, 0xFFFFFFFF,
-};
-
-QImage IconImage(const IconImageResource& resource) {
-  QImage image(std::max(resource.width, 1), std::max(resource.height, 1), QImage::Format_ARGB32);
-  image.fill(Qt::transparent);
-  for (int y = 0; y < resource.height && size_t(y) < resource.rows.size(); ++y) {
-    const char* row = resource.rows[size_t(y)];
-    for (int x = 0; row && x < resource.width && row[x]; ++x) {
-      const char c = row[x];
-      int index = -1;
-      if (c >= '0' && c <= '9') index = c - '0';
-      if (c >= 'A' && c <= 'F') index = c - 'A' + 10;
-      if (index >= 0) image.setPixel(x, y, kIconPalette[index]);
-    }
-  }
+// An icon image of the resources as a picture; nothing for a malformed one.
+std::optional<QImage> IconImage(const IconImageResource& resource) {
+  const std::optional<IconPixels> pixels = DecodeIconImage(resource);
+  if (!pixels) return std::nullopt;
+  QImage image(pixels->width, pixels->height, QImage::Format_ARGB32);
+  for (int y = 0; y < pixels->height; ++y)
+    for (int x = 0; x < pixels->width; ++x) image.setPixel(x, y, pixels->argb[size_t(y) * size_t(pixels->width) + size_t(x)]);
   return image;
 }
 
@@ -445,7 +435,9 @@ HICON LoadIconA(HINSTANCE, LPCSTR name) {
   const IconImageResource* chosen = &resource->images.front();
   for (const IconImageResource& image : resource->images)
     if (image.width == GetSystemMetrics(SM_CXICON) && image.height == GetSystemMetrics(SM_CYICON)) chosen = &image;
-  auto* icon = new IconObject{IconImage(*chosen)};
+  std::optional<QImage> image = IconImage(*chosen);
+  if (!image) return nullptr;
+  auto* icon = new IconObject{std::move(*image)};
   loaded[id] = icon;
   g_icons.insert(icon);
   return reinterpret_cast<HICON>(icon);

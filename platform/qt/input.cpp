@@ -158,8 +158,11 @@ bool HandleKey(QObject* object, QKeyEvent* event) {
   if (!down) lParam |= LPARAM(3) << 30;
   else if (event->isAutoRepeat()) lParam |= LPARAM(1) << 30;
   MSG msg = MakeMsg(hwnd, message, vk, lParam);
-  if (PreTranslate(msg)) return true;
-  Dispatch(msg, object, event);
+  if (!PreTranslate(msg)) Dispatch(msg, object, event);
+  // The message goes to the window with the focus alone: the toolkit must
+  // not hand the event on to the window's parents when the window's default
+  // processing leaves it unused.
+  event->accept();
   return true;
 }
 
@@ -175,8 +178,9 @@ bool HandleMouse(QObject* object, QMouseEvent* event) {
   const QPoint client = widget->mapTo(w->widget, event->position().toPoint()) - ClientOrigin(*w);
   MSG msg = MakeMsg(hwnd, message, MouseKeys(event->buttons(), event->modifiers()),
                     MAKELPARAM(WORD(client.x()), WORD(client.y())));
-  if (PreTranslate(msg)) return true;
-  Dispatch(msg, object, event);
+  if (!PreTranslate(msg)) Dispatch(msg, object, event);
+  // The window under the pointer alone gets the message (see HandleKey).
+  event->accept();
   return true;
 }
 
@@ -319,7 +323,9 @@ void keybd_event(BYTE virtualKey, BYTE, DWORD flags, ULONG_PTR) {
     QMetaObject::invokeMethod(
         qApp,
         [=] {
-          QWidget* target = QApplication::focusWidget();
+          // An open popup takes the keyboard, as it does typed keys.
+          QWidget* target = QApplication::activePopupWidget();
+          if (!target) target = QApplication::focusWidget();
           if (!target) target = QApplication::activeModalWidget();
           if (!target) target = QApplication::activeWindow();
           if (!target) return;

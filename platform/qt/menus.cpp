@@ -1,4 +1,8 @@
-// Menus: a window's system menu and the items appended to it.
+// Menus: a window's system menu, the items appended to it, and the popup that
+// shows it (the desktop's own window menu cannot be extended).
+#include <QApplication>
+#include <QMenu>
+
 #include <algorithm>
 #include <cstring>
 #include <unordered_set>
@@ -48,6 +52,43 @@ void DestroyMenuObject(HMENU menu) {
     g_menus.erase(m);
     delete m;
   }
+}
+
+void ShowSystemMenu(HWND window, QPoint globalPos, bool byKeyboard) {
+  WindowRecord* w = Find(window);
+  if (!w || !w->widget || QApplication::activePopupWidget()) return;
+  MenuObject* m = MenuOf(GetSystemMenu(window, FALSE));
+  if (!m) return;
+  auto* popup = new QMenu(w->widget);
+  popup->setAttribute(Qt::WA_DeleteOnClose);
+  for (const MenuItem& item : m->items) {
+    if (item.flags & MF_SEPARATOR) {
+      popup->addSeparator();
+      continue;
+    }
+    // The access key is marked with '&' here as there.
+    QAction* action = popup->addAction(ToQString(item.text));
+    action->setEnabled(!(item.flags & (MF_GRAYED | MF_DISABLED)));
+    const WPARAM command = item.id;
+    const LPARAM where = MAKELPARAM(WORD(globalPos.x()), WORD(globalPos.y()));
+    // Queued, so that the command (the About box's modal loop) runs after the
+    // popup has gone; a window destroyed meanwhile answers nothing.
+    QObject::connect(action, &QAction::triggered, qApp, [window, command, where] {
+      QMetaObject::invokeMethod(
+          qApp, [=] { SendMessageA(window, WM_SYSCOMMAND, command, where); }, Qt::QueuedConnection);
+    });
+  }
+  if (popup->isEmpty()) {
+    delete popup;
+    return;
+  }
+  popup->popup(globalPos);
+  if (byKeyboard)
+    for (QAction* action : popup->actions())
+      if (action->isEnabled() && !action->isSeparator()) {
+        popup->setActiveAction(action);
+        break;
+      }
 }
 
 }  // namespace layer

@@ -168,12 +168,11 @@ TEST_F(MainDialog, ClosesByEveryRoute) {
   }
 }
 
-// The About entry's command, 0x0010 to 0x001F, and other commands below the
-// platform's leave the dialog open.
+// Commands other than the About entry's and SC_CLOSE leave the dialog open.
 TEST_F(MainDialog, SystemCommandsOtherThanCloseLeaveItOpen) {
   CFileCheckDlg dlg;
   const INT_PTR result = RunModalScript(dlg, {[&] {
-    for (WPARAM command : {WPARAM(0x0010), WPARAM(0x001F), WPARAM(0x0020), WPARAM(SC_MOVE)})
+    for (WPARAM command : {WPARAM(0x0020), WPARAM(SC_MOVE)})
       SendMessageA(dlg.m_hWnd, WM_SYSCOMMAND, command, 0);
     EXPECT_TRUE(IsWindowVisible(dlg.m_hWnd));
     dlg.EndDialog(IDOK);
