@@ -165,6 +165,23 @@ bool PostToUiThread(UiCall* call) {
   return true;
 }
 
+void CancelCallsFor(const std::function<bool(HWND)>& dead) {
+  std::deque<UiCall*> cancelled;
+  {
+    std::lock_guard lock(g_queueMutex);
+    for (auto it = g_queue.begin(); it != g_queue.end();) {
+      if ((*it)->target && dead((*it)->target)) {
+        cancelled.push_back(*it);
+        it = g_queue.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    g_queued.store(g_queue.size(), std::memory_order_release);
+  }
+  for (UiCall* call : cancelled) call->Cancel();
+}
+
 void StartUiCallPump() {
   if (g_notifier) return;
   if (g_eventFd < 0) g_eventFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
