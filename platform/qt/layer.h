@@ -186,6 +186,10 @@ int VirtualKeyFromQt(int key);
 void InstallMessageBoxHandler();
 void CloseBoxesOwnedBy(HWND window);
 
+// Focus moved by the dialog's keyboard handling: the control shows it has
+// the focus (a focus frame), as after Tab.
+void SetFocusByKeyboard(HWND window);
+
 // Timers (windows.cpp).
 void KillTimersOf(HWND window);
 // Destroys every window still open (the window system is ending).

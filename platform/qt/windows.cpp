@@ -249,6 +249,10 @@ QString ToQString(const std::string& cp1250) { return QString::fromStdString(Utf
 QString ToQString(LPCSTR cp1250) { return cp1250 ? ToQString(std::string(cp1250)) : QString(); }
 std::string FromQString(const QString& text) { return Cp1250FromUtf8(text.toStdString()); }
 
+void SetFocusByKeyboard(HWND window) {
+  if (WindowRecord* w = Find(window); w && w->widget) w->widget->setFocus(Qt::TabFocusReason);
+}
+
 void KillTimersOf(HWND window) {
   for (auto it = g_timers.begin(); it != g_timers.end();) {
     if (it->window == window) {

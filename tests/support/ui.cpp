@@ -3,10 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 void StartWindowSystem() {
-  static const bool started = AfxWinInit();
-  ASSERT_TRUE(started) << "no display for the window tests";
+  static const bool started = [] {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    return AfxWinInit();
+  }();
+  if (!started) {
+    // Without windows every window test would only be skipped.
+    std::fprintf(stderr, "the window system did not start\n");
+    std::abort();
+  }
 }
 
 void PumpFor(int ms) {
