@@ -6,6 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+// Under ThreadSanitizer: Qt is not built with it, so what Qt's own threads
+// (its painting thread pool) do through the allocator and memmove is not
+// checked; our code and every access it makes still are.
+extern "C" const char* __tsan_default_options() { return "ignore_noninstrumented_modules=1"; }
+
 void StartWindowSystem() {
   static const bool started = [] {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

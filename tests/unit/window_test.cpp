@@ -113,6 +113,39 @@ TEST_F(Windows, ControlsTakeTheirNotificationsBackFromTheParent) {
   }});
 }
 
+// A control bound by data exchange.
+class BoundStatic : public CStatic {
+ public:
+  int subclassed = 0;
+  HWND windowWhenSubclassed{};
+  void PreSubclassWindow() override {
+    ++subclassed;
+    windowWhenSubclassed = m_hWnd;
+  }
+};
+
+class BindingDlg : public CDialog {
+ public:
+  BindingDlg() : CDialog(IDD_MAIN) {}
+  BoundStatic address;
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override { DDX_Control(pDX, IDC_SUPPORT_LINK, address); }
+};
+
+TEST_F(Windows, DataExchangeBindsAControlOnce) {
+  BindingDlg dlg;
+  const INT_PTR result = RunModalScript(dlg, {[&] {
+    EXPECT_EQ(dlg.address.subclassed, 1);
+    EXPECT_EQ(dlg.address.windowWhenSubclassed, GetDlgItem(dlg.m_hWnd, IDC_SUPPORT_LINK));
+    EXPECT_EQ(CWnd::FromHandle(dlg.address.m_hWnd), &dlg.address);
+    // OnOK exchanges again: the bound control stays as it is.
+    SendMessageA(dlg.m_hWnd, WM_COMMAND, IDOK, 0);
+  }});
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(dlg.address.subclassed, 1);
+}
+
 TEST_F(Windows, DestroyedWindowsAnswerZeroAndHandlesAreNotReused) {
   const HWND first = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(IDD_MAIN), nullptr, nullptr, 0);
   ASSERT_TRUE(IsWindow(first));
