@@ -1,6 +1,7 @@
 // What SendMessageA from a worker costs while the UI thread runs its loop,
 // what a scan's messages cost for 10,000 and 100,000 files, what fitting
-// the columns costs, and what the UI thread spends when nothing comes.
+// the columns costs, what drawing a page of 100,000 rows costs, and what the
+// UI thread spends when nothing comes.
 //
 //   bench/send_message_bench   (uses the offscreen platform unless told otherwise)
 #include <sys/resource.h>
@@ -98,6 +99,18 @@ int main() {
     Scan(list, files);
     FitColumns(list);
   }
+
+  // Paging through the 100,000 rows, each page drawn before the next.
+  PumpWaitingMessages(100);
+  SetFocus(list.m_hWnd);
+  constexpr int kPages = 300;
+  const auto pagingStart = Clock::now();
+  for (int page = 0; page < kPages; ++page) {
+    list.SendMessage(WM_KEYDOWN, page < kPages / 2 ? VK_NEXT : VK_PRIOR, 0);
+    list.UpdateWindow();
+  }
+  std::printf("paging through %d rows: %.2f ms a page, drawn\n", list.GetItemCount(),
+              Micros(Clock::now() - pagingStart) / 1000 / kPages);
 
   // Nothing comes: the UI thread sleeps in its loop.
   PumpWaitingMessages(200);
