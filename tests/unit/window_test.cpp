@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/codepage.h"
+#include "platform/win/styles.h"
 #include "res/resource.h"
 #include "tests/support/ui.h"
 
@@ -60,13 +61,15 @@ BEGIN_MESSAGE_MAP(SelfClickingButton, CButton)
   ON_CONTROL_REFLECT(BN_CLICKED, OnReflectedClick)
 END_MESSAGE_MAP()
 
-// A static that chooses its own colours.
+// A static that chooses its own colours and hears its own clicks.
 class ColouredStatic : public CStatic {
  public:
   int requests = 0;
   UINT kind = 0xFFFF;
+  int clicks = 0;
 
  protected:
+  afx_msg void OnClicked() { ++clicks; }
   afx_msg HBRUSH CtlColor(CDC* dc, UINT ctlColor) {
     ++requests;
     kind = ctlColor;
@@ -79,6 +82,7 @@ class ColouredStatic : public CStatic {
 
 BEGIN_MESSAGE_MAP(ColouredStatic, CStatic)
   ON_WM_CTLCOLOR_REFLECT()
+  ON_CONTROL_REFLECT(STN_CLICKED, OnClicked)
 END_MESSAGE_MAP()
 
 TEST_F(Windows, CommandsGoToTheDialogThenToTheApplication) {
@@ -109,6 +113,12 @@ TEST_F(Windows, ControlsTakeTheirNotificationsBackFromTheParent) {
     address.UpdateWindow();
     EXPECT_GE(address.requests, 1);
     EXPECT_EQ(address.kind, CTLCOLOR_STATIC);
+    // A static tells of clicks only with SS_NOTIFY.
+    address.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    EXPECT_EQ(address.clicks, 0);
+    SetWindowLongA(address.m_hWnd, GWL_STYLE, LONG(address.GetStyle() | SS_NOTIFY));
+    address.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    EXPECT_EQ(address.clicks, 1);
     dlg.EndDialog(IDCANCEL);
   }});
 }
