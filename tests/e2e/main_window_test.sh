@@ -2,7 +2,8 @@
 # The main window on a real X display, driven by keyboard as a person would:
 # Tab to "Zahájit kontrolu", Space starts a scan of a prepared folder, Enter
 # dismisses the completion box, Esc closes the window and the program ends.
-# Keeps a screenshot of the filled list in the artefact folder.
+# Keeps a screenshot of the filled list in the artefact folder. Then once
+# more, closing the window while a scan of a big folder runs.
 #
 #   main_window_test.sh <orvel-diag binary> <artefact folder>
 set -euo pipefail
@@ -94,4 +95,22 @@ sleep 0.3
 import -window root "$artefacts/main_window.png"
 
 close_and_check_end
-echo "PASS: scanned, dismissed the box, closed with Esc; screenshot in $artefacts/main_window.png"
+
+# Closing while a scan runs: the program ends at once, with no box after
+# the window is gone. A big folder keeps the scan busy meanwhile.
+rm -rf "$shared"
+mkdir -p "$shared"
+seq -f "$shared/soubor%05g.dll" 30000 | xargs -d '\n' touch
+env -u QT_QPA_PLATFORM ORVEL_REGISTRY="$work/registry.reg" "$bin" >"$work/app.log" 2>&1 &
+app_pid=$!
+window=$(timeout 10 xdotool search --sync --onlyvisible --name '^ORVEL Diagnostika$' | head -n1) ||
+  fail "the main window did not appear a second time"
+xdotool windowfocus --sync "$window"
+sleep 0.3
+xdotool key Tab Tab space
+sleep 0.3
+close_and_check_end
+xdotool search --onlyvisible --name '^Informace$' >/dev/null 2>&1 && fail "a box appeared after the window was gone"
+grep -qiE 'sanitizer|segmentation|abort' "$work/app.log" && fail "the program did not end cleanly"
+
+echo "PASS: scanned, dismissed the box, closed with Esc, closed during a scan; screenshot in $artefacts/main_window.png"
