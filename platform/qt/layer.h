@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -107,6 +108,11 @@ class UiCall {
   virtual ~UiCall() = default;
   // On the UI thread. Must end, now or later, with Complete().
   virtual void Run() = 0;
+  // Instead of Run(), when the window the call is for has been destroyed
+  // before the UI thread took it: the caller gets the default answer.
+  virtual void Cancel() { Complete(); }
+  // The window the call is for, if any.
+  HWND target{};
   // Releases the waiting thread; the call must not be touched afterwards.
   void Complete();
   void WaitForCompletion();
@@ -121,6 +127,12 @@ bool RunOnUiThread(UiCall& call);
 // Hands `call` to the UI thread without waiting; Run() deletes it. False
 // when no UI thread takes calls: the call stays the caller's.
 bool PostToUiThread(UiCall* call);
+// The same for a call for a window, handed over only while the window lives
+// (false otherwise), so that destroying it cancels every call still queued.
+bool RunOnUiThreadFor(HWND window, UiCall& call);
+bool PostToUiThreadFor(HWND window, UiCall* call);
+// Cancels the queued calls for windows that `dead` names.
+void CancelCallsFor(const std::function<bool(HWND)>& dead);
 
 // Runs `fn` on the UI thread and returns its result: directly there, through
 // a call from any other thread; a default result when no UI thread runs.
@@ -140,6 +152,25 @@ auto OnUiThread(F&& fn) -> decltype(fn()) {
   RunOnUiThread(call);
   return call.result;
 }
+
+// The same for a function of one window: for a destroyed window, another
+// thread gets the default result at once, without the UI thread.
+template <class F>
+auto OnUiThread(HWND window, F&& fn) -> decltype(fn()) {
+  using Result = decltype(fn());
+  if (IsUiThread()) return fn();
+  struct Call final : UiCall {
+    F& f;
+    Result result{};
+    explicit Call(F& f) : f(f) {}
+    void Run() override {
+      result = f();
+      Complete();
+    }
+  } call(fn);
+  RunOnUiThreadFor(window, call);
+  return call.result;
+}
 void StartUiCallPump();
 void StopUiCallPump();
 void MarkUiThread();
@@ -154,6 +185,10 @@ int VirtualKeyFromQt(int key);
 // Boxes (msgbox.cpp).
 void InstallMessageBoxHandler();
 void CloseBoxesOwnedBy(HWND window);
+
+// Focus moved by the dialog's keyboard handling: the control shows it has
+// the focus (a focus frame), as after Tab.
+void SetFocusByKeyboard(HWND window);
 
 // Timers (windows.cpp).
 void KillTimersOf(HWND window);
