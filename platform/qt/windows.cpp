@@ -247,7 +247,6 @@ HWND CreateWindowRecord(const WindowClass* cls, DWORD exStyle, const std::string
 
 QString ToQString(const std::string& cp1250) { return QString::fromStdString(Utf8FromCp1250(cp1250)); }
 QString ToQString(LPCSTR cp1250) { return cp1250 ? ToQString(std::string(cp1250)) : QString(); }
-std::string FromQString(const QString& text) { return Cp1250FromUtf8(text.toStdString()); }
 
 void SetFocusByKeyboard(HWND window) {
   if (WindowRecord* w = Find(window); w && w->widget) w->widget->setFocus(Qt::TabFocusReason);
