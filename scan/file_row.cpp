@@ -30,7 +30,7 @@ void AddFileRow(CListCtrl* pList, LPCSTR lpszPath) {
   // The whole 64-bit size: a file of 2 GiB or more must not show a negative
   // or wrapped number.
   CString text;
-  text.Format("%llu", (ULONGLONG(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+  text.Format("%llu", static_cast<unsigned long long>((ULONGLONG(info.nFileSizeHigh) << 32) | info.nFileSizeLow));
   pList->SetItemText(row, 2, text);
 
   SYSTEMTIME created;

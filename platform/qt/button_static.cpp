@@ -55,8 +55,10 @@ HICON IconOf(const WindowRecord& w) {
 
 void ApplyStaticStyle(WindowRecord& w) {
   if (!w.widget) return;
-  // Without SS_NOTIFY a static lets the mouse through to its parent.
+  // Without SS_NOTIFY a static lets the mouse through to its parent; with it,
+  // it hears every move over it and tells its parent of clicks.
   w.widget->setAttribute(Qt::WA_TransparentForMouseEvents, !(w.style & SS_NOTIFY));
+  w.widget->setMouseTracking(w.style & SS_NOTIFY);
   if (IsIconStatic(w)) w.widget->resize(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
 }
 
@@ -118,6 +120,9 @@ LRESULT StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_PAINT: PaintStatic(*w); return 0;
     case WM_GETDLGCODE: return DLGC_STATIC;
+    case WM_LBUTTONDOWN:
+      if (w->style & SS_NOTIFY) NotifyParent(window, STN_CLICKED);
+      return 0;
     default: return DefWindowProcA(window, message, wParam, lParam);
   }
 }
