@@ -71,6 +71,15 @@ int AnswerOf(const OpenBox& open, int qtResult) {
   }
 }
 
+// The owner is active again once its box has gone, as after a modal dialog;
+// without a window manager nothing else would give it the keyboard back. An
+// owner disabled meanwhile has another modal window over it, which keeps it.
+void ReactivateOwner(const OpenBox& open) {
+  if (open.ownerGone) return;
+  WindowRecord* w = Find(TopLevelOf(open.owner));
+  if (w && w->widget && !w->inputDisabled && w->widget->isVisible()) w->widget->activateWindow();
+}
+
 int ShowBoxAndWait(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   QMessageBox* box = MakeBox(owner, text, caption, type);
   if (!box) return 0;
@@ -79,6 +88,7 @@ int ShowBoxAndWait(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   const int result = box->exec();
   std::erase(g_open, &open);
   delete box;
+  ReactivateOwner(open);
   return AnswerOf(open, result);
 }
 
@@ -102,6 +112,7 @@ struct BoxCall final : UiCall {
     QObject::connect(box, &QMessageBox::finished, box, [this, open](int result) {
       answer = AnswerOf(*open, result);
       std::erase(g_open, open);
+      ReactivateOwner(*open);
       open->box->deleteLater();
       delete open;
       Complete();

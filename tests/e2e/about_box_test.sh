@@ -3,7 +3,7 @@
 # Alt+Space opens the main dialog's system menu, "o" chooses "O aplikaci...",
 # Enter closes the box. Then F1 tells that help cannot be launched, and Esc
 # ends the program. Keeps a screenshot of the About box in the artefact
-# folder.
+# folder, with the system menu and the help box beside it.
 #
 # There is no window manager under bare Xvfb. The script gives the keyboard
 # focus to the main window once, at the start; after the About box and the
@@ -72,12 +72,12 @@ sleep 0.3
 # The system menu, then its entry by its access key.
 xdotool key alt+space
 sleep 0.5
+import -window root -crop 300x150+0+0 "$artefacts/about_box_menu.png"
 xdotool key o
 about=$(timeout 10 xdotool search --sync --onlyvisible --name '^O aplikaci ORVEL Diagnostika$' | head -n1) ||
   fail "Alt+Space, o did not open the About box"
 sleep 0.5
 import -window "$about" "$artefacts/about_box.png"
-import -window root "$artefacts/about_box_screen.png"
 
 # Enter: "OK" has the focus and is the default button.
 xdotool key Return
