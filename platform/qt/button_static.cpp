@@ -63,6 +63,8 @@ void ApplyStaticStyle(WindowRecord& w) {
 void CreateStatic(WindowRecord& w, QWidget* parent) {
   auto* widget = new QWidget(parent);
   widget->setFocusPolicy(Qt::NoFocus);
+  // Every move over it reaches it, with or without a button held.
+  widget->setMouseTracking(true);
   w.widget = widget;
 }
 
@@ -118,6 +120,11 @@ LRESULT StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_PAINT: PaintStatic(*w); return 0;
     case WM_GETDLGCODE: return DLGC_STATIC;
+    // With SS_NOTIFY a static tells its parent of clicks on it.
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      if (w->style & SS_NOTIFY) NotifyParent(window, message == WM_LBUTTONDOWN ? STN_CLICKED : STN_DBLCLK);
+      return DefWindowProcA(window, message, wParam, lParam);
     default: return DefWindowProcA(window, message, wParam, lParam);
   }
 }

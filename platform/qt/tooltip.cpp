@@ -1,0 +1,187 @@
+// Tooltips: a popup that shows a tool's text while the pointer rests on it.
+#include <QCursor>
+#include <QLabel>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/qt/layer.h"
+#include "platform/win/commctrl.h"
+
+namespace layer {
+namespace {
+
+constexpr UINT_PTR kShowTimer = 1;
+constexpr UINT_PTR kHideTimer = 2;
+constexpr UINT kShowDelayMs = 500;
+constexpr UINT kHideDelayMs = 5000;
+// Below the pointer, clear of its shape.
+constexpr int kBelowPointer = 20;
+
+struct Tool {
+  HWND window;
+  UINT_PTR id;
+  UINT flags;
+  RECT rect;
+  std::string text;
+};
+
+struct ToolTipState final : ClassState {
+  std::vector<Tool> tools;
+  // The tool the pointer rests on, shown or not; none when it is on no tool.
+  bool onTool = false;
+  HWND currentWindow{};
+  UINT_PTR currentId = 0;
+};
+
+ToolTipState* StateOf(WindowRecord& w) { return static_cast<ToolTipState*>(w.state.get()); }
+
+// What TTM_ADDTOOLA and the others are given; null when it is too short.
+const TOOLINFOA* Info(LPARAM lParam) {
+  const auto* info = reinterpret_cast<const TOOLINFOA*>(lParam);
+  return info && info->cbSize >= offsetof(TOOLINFOA, lParam) ? info : nullptr;
+}
+
+// A text given in place: neither a string number nor a callback.
+std::string TextOf(LPCSTR text) {
+  if (IS_INTRESOURCE(text) || text == reinterpret_cast<LPCSTR>(-1)) return {};
+  return text;
+}
+
+Tool* FindTool(ToolTipState& s, HWND window, UINT_PTR id) {
+  const auto it = std::find_if(s.tools.begin(), s.tools.end(), [&](const Tool& t) { return t.window == window && t.id == id; });
+  return it == s.tools.end() ? nullptr : &*it;
+}
+
+void Hide(WindowRecord& w) {
+  KillTimer(w.hwnd, kShowTimer);
+  KillTimer(w.hwnd, kHideTimer);
+  ShowWindow(w.hwnd, SW_HIDE);
+}
+
+void Show(WindowRecord& w) {
+  ToolTipState& s = *StateOf(w);
+  auto* label = qobject_cast<QLabel*>(w.widget.data());
+  const Tool* tool = s.onTool ? FindTool(s, s.currentWindow, s.currentId) : nullptr;
+  if (!label || !tool || tool->text.empty()) return;
+  label->setText(ToQString(tool->text));
+  label->adjustSize();
+  label->move(QCursor::pos() + QPoint(0, kBelowPointer));
+  ShowWindow(w.hwnd, SW_SHOWNOACTIVATE);
+  SetTimer(w.hwnd, kHideTimer, kHideDelayMs, nullptr);
+}
+
+// The owner's input: a move that comes to rest on a tool starts the wait for
+// the tip; one off it, or a click, hides the tip.
+void Relay(WindowRecord& w, const MSG& msg) {
+  ToolTipState& s = *StateOf(w);
+  switch (msg.message) {
+    case WM_MOUSEMOVE: {
+      const POINT p{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
+      const auto it = std::find_if(s.tools.begin(), s.tools.end(),
+                                   [&](const Tool& t) { return t.window == msg.hwnd && PtInRect(&t.rect, p); });
+      if (it == s.tools.end()) {
+        s.onTool = false;
+        Hide(w);
+      } else if (!s.onTool || it->window != s.currentWindow || it->id != s.currentId) {
+        Hide(w);
+        s.onTool = true;
+        s.currentWindow = it->window;
+        s.currentId = it->id;
+        SetTimer(w.hwnd, kShowTimer, kShowDelayMs, nullptr);
+      }
+      return;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK: Hide(w); return;
+    default: return;
+  }
+}
+
+void CreateToolTip(WindowRecord& w, QWidget* ownerWidget) {
+  auto* label = new QLabel(ownerWidget, Qt::ToolTip);
+  label->setTextFormat(Qt::PlainText);
+  label->setForegroundRole(QPalette::ToolTipText);
+  label->setBackgroundRole(QPalette::ToolTipBase);
+  label->setAutoFillBackground(true);
+  label->setFrameShape(QFrame::Box);
+  label->setMargin(2);
+  label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  w.widget = label;
+  w.state = std::make_unique<ToolTipState>();
+}
+
+LRESULT ToolTipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  WindowRecord* w = Find(window);
+  if (!w || !w->state) return 0;
+  ToolTipState& s = *StateOf(*w);
+  switch (message) {
+    case TTM_ADDTOOLA: {
+      const TOOLINFOA* info = Info(lParam);
+      if (!info) return FALSE;
+      s.tools.push_back({info->hwnd, info->uId, info->uFlags, info->rect, TextOf(info->lpszText)});
+      return TRUE;
+    }
+    case TTM_DELTOOLA:
+      if (const TOOLINFOA* info = Info(lParam)) {
+        std::erase_if(s.tools, [&](const Tool& t) { return t.window == info->hwnd && t.id == info->uId; });
+        if (!FindTool(s, s.currentWindow, s.currentId)) {
+          s.onTool = false;
+          Hide(*w);
+        }
+      }
+      return 0;
+    case TTM_UPDATETIPTEXTA:
+      if (const TOOLINFOA* info = Info(lParam))
+        if (Tool* tool = FindTool(s, info->hwnd, info->uId)) {
+          tool->text = TextOf(info->lpszText);
+          if (IsWindowVisible(window)) Show(*w);
+        }
+      return 0;
+    case TTM_GETTEXTA: {
+      const TOOLINFOA* info = Info(lParam);
+      if (!info || !info->lpszText || IS_INTRESOURCE(info->lpszText) || wParam == 0) return 0;
+      const Tool* tool = FindTool(s, info->hwnd, info->uId);
+      const std::string text = tool ? tool->text : std::string();
+      const size_t n = std::min(text.size(), size_t(wParam) - 1);
+      std::memcpy(info->lpszText, text.data(), n);
+      info->lpszText[n] = '\0';
+      return 0;
+    }
+    case TTM_GETTOOLINFOA: {
+      auto* info = reinterpret_cast<TOOLINFOA*>(lParam);
+      if (!Info(lParam)) return FALSE;
+      const Tool* tool = FindTool(s, info->hwnd, info->uId);
+      if (!tool) return FALSE;
+      info->uFlags = tool->flags;
+      info->rect = tool->rect;
+      return TRUE;
+    }
+    case TTM_GETTOOLCOUNT: return LRESULT(s.tools.size());
+    case TTM_RELAYEVENT:
+      if (const auto* msg = reinterpret_cast<const MSG*>(lParam)) Relay(*w, *msg);
+      return 0;
+    case TTM_POP: Hide(*w); return 0;
+    case WM_TIMER:
+      if (wParam == kShowTimer) {
+        KillTimer(window, kShowTimer);
+        Show(*w);
+      } else if (wParam == kHideTimer) {
+        Hide(*w);
+      }
+      return 0;
+    default: return DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+const WindowClass kToolTipClass = {TOOLTIPS_CLASSA, &ToolTipProc, &CreateToolTip};
+
+}  // namespace layer
