@@ -55,16 +55,16 @@ HICON IconOf(const WindowRecord& w) {
 
 void ApplyStaticStyle(WindowRecord& w) {
   if (!w.widget) return;
-  // Without SS_NOTIFY a static lets the mouse through to its parent.
+  // Without SS_NOTIFY a static lets the mouse through to its parent; with it,
+  // it hears every move over it and tells its parent of clicks.
   w.widget->setAttribute(Qt::WA_TransparentForMouseEvents, !(w.style & SS_NOTIFY));
+  w.widget->setMouseTracking(w.style & SS_NOTIFY);
   if (IsIconStatic(w)) w.widget->resize(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
 }
 
 void CreateStatic(WindowRecord& w, QWidget* parent) {
   auto* widget = new QWidget(parent);
   widget->setFocusPolicy(Qt::NoFocus);
-  // Every move over it reaches it, with or without a button held.
-  widget->setMouseTracking(true);
   w.widget = widget;
 }
 
@@ -120,11 +120,9 @@ LRESULT StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_PAINT: PaintStatic(*w); return 0;
     case WM_GETDLGCODE: return DLGC_STATIC;
-    // With SS_NOTIFY a static tells its parent of clicks on it.
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      if (w->style & SS_NOTIFY) NotifyParent(window, message == WM_LBUTTONDOWN ? STN_CLICKED : STN_DBLCLK);
-      return DefWindowProcA(window, message, wParam, lParam);
+      if (w->style & SS_NOTIFY) NotifyParent(window, STN_CLICKED);
+      return 0;
     default: return DefWindowProcA(window, message, wParam, lParam);
   }
 }

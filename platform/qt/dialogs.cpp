@@ -87,7 +87,7 @@ HWND CreateFromTemplate(LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM in
 
   const HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
   if (SendMessageA(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), initParam) && IsWindow(dialog))
-    if (HWND focus = GetNextDlgTabItem(dialog, nullptr, FALSE)) SetFocus(focus);
+    if (HWND focus = GetNextDlgTabItem(dialog, nullptr, FALSE)) SetFocusByKeyboard(focus);
   if (!IsWindow(dialog)) return nullptr;
   if (t->style & WS_VISIBLE) ShowWindow(dialog, SW_SHOWNORMAL);
   return dialog;
@@ -184,7 +184,7 @@ BOOL IsDialogMessageA(HWND dialog, LPMSG msg) {
   switch (msg->wParam) {
     case VK_TAB: {
       if ((code & DLGC_WANTTAB) || (GetKeyState(VK_CONTROL) & 0x8000)) return FALSE;
-      if (HWND next = GetNextDlgTabItem(dialog, focus, shift)) SetFocus(next);
+      if (HWND next = GetNextDlgTabItem(dialog, focus, shift)) SetFocusByKeyboard(next);
       return TRUE;
     }
     case VK_LEFT:
@@ -193,7 +193,7 @@ BOOL IsDialogMessageA(HWND dialog, LPMSG msg) {
     case VK_DOWN: {
       if (code & DLGC_WANTARROWS) return FALSE;
       const bool back = msg->wParam == VK_LEFT || msg->wParam == VK_UP;
-      if (HWND next = GetNextDlgGroupItem(dialog, focus, back)) SetFocus(next);
+      if (HWND next = GetNextDlgGroupItem(dialog, focus, back)) SetFocusByKeyboard(next);
       return TRUE;
     }
     case VK_ESCAPE:

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/qt/layer.h"
+#include "platform/win/codepage.h"
 #include "platform/win/commdlg.h"
 
 namespace {
@@ -40,7 +41,7 @@ BOOL ShowSaveDialog(OPENFILENAMEA* ofn) {
   if (*ofn->lpstrFile) dialog.selectFile(layer::ToQString(ofn->lpstrFile));
 
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return FALSE;
-  const std::string path = layer::FromQString(dialog.selectedFiles().first());
+  const std::string path = Cp1250FromUtf8(dialog.selectedFiles().first().toStdString());
   if (path.size() >= ofn->nMaxFile) return FALSE;
   std::memcpy(ofn->lpstrFile, path.c_str(), path.size() + 1);
   return TRUE;

@@ -52,10 +52,11 @@ struct DeviceContext {
   int bkMode = OPAQUE;
 };
 
-// Live objects, so that a bad handle is refused rather than followed.
-std::unordered_set<const void*> g_objects;
-std::unordered_set<const void*> g_dcs;
-std::unordered_set<const void*> g_icons;
+// Live objects, so that a bad handle is refused rather than followed. Never
+// destroyed: shared objects (stock objects, icons) live as long as the process.
+auto& g_objects = *new std::unordered_set<const void*>;
+auto& g_dcs = *new std::unordered_set<const void*>;
+auto& g_icons = *new std::unordered_set<const void*>;
 
 GdiObject* ObjectOf(const void* handle) {
   return g_objects.count(handle) ? static_cast<GdiObject*>(const_cast<void*>(handle)) : nullptr;
@@ -299,7 +300,7 @@ DWORD GetSysColor(int index) {
 
 HBRUSH GetSysColorBrush(int index) {
   if (!IsUiThread()) return nullptr;
-  static std::map<int, BrushObject*> brushes;
+  static auto& brushes = *new std::map<int, BrushObject*>;
   BrushObject*& brush = brushes[index];
   if (!brush) brush = StockBrush(0, false);
   brush->color = GetSysColor(index);
@@ -437,7 +438,7 @@ int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format) {
 HICON LoadIconA(HINSTANCE, LPCSTR name) {
   if (!IS_INTRESOURCE(name) || !IsUiThread()) return nullptr;
   const UINT id = LOWORD(reinterpret_cast<ULONG_PTR>(name));
-  static std::map<UINT, IconObject*> loaded;
+  static auto& loaded = *new std::map<UINT, IconObject*>;
   if (const auto it = loaded.find(id); it != loaded.end()) return reinterpret_cast<HICON>(it->second);
   const IconResource* resource = FindIconResource(id);
   if (!resource || resource->images.empty()) return nullptr;

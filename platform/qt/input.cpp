@@ -327,7 +327,10 @@ void keybd_event(BYTE virtualKey, BYTE, DWORD flags, ULONG_PTR) {
         qApp,
         [=] {
           QWidget* target = QApplication::focusWidget();
-          if (!target) target = QApplication::activeModalWidget();
+          // A window blocked by a modal one takes no keys: they go to the modal one.
+          if (QWidget* modal = QApplication::activeModalWidget();
+              modal && (!target || target->window() != modal))
+            target = modal->focusWidget() ? modal->focusWidget() : modal;
           if (!target) target = QApplication::activeWindow();
           if (!target) return;
           QKeyEvent event(up ? QEvent::KeyRelease : QEvent::KeyPress, key, modifiers, text);

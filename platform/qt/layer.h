@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,16 +23,11 @@ namespace layer {
 
 struct WindowRecord;
 
-// What a window class keeps besides the common record (the list's rows, ...).
-class ClassState {
- public:
-  virtual ~ClassState() = default;
-};
-
 struct WindowClass {
   const char* name;
   WNDPROC proc;
-  // Makes the widget of a new window and whatever state the class keeps.
+  // Makes the widget of a new window; a class keeps its own data there (the
+  // list's rows live in its view's model).
   void (*create)(WindowRecord& window, QWidget* parentWidget);
 };
 
@@ -51,7 +47,6 @@ struct WindowRecord {
   HICON icons[2]{};  // ICON_SMALL, ICON_BIG
   LONG_PTR userData = 0;
   QPointer<QWidget> widget;
-  std::unique_ptr<ClassState> state;
   bool inputDisabled = false;  // a top-level window disabled by EnableWindow
   bool ownsWidget = true;      // false where the widget belongs to the parent's (the list's header)
   bool destroying = false;
@@ -91,7 +86,6 @@ QPoint ClientOrigin(const WindowRecord& window);
 // Text conversion at the toolkit boundary.
 QString ToQString(const std::string& cp1250);
 QString ToQString(LPCSTR cp1250);
-std::string FromQString(const QString& text);
 
 // Painting and fonts (gdi.cpp).
 const QFont& FontOf(HFONT font);  // the default font for null or a bad handle
@@ -107,6 +101,11 @@ class UiCall {
   virtual ~UiCall() = default;
   // On the UI thread. Must end, now or later, with Complete().
   virtual void Run() = 0;
+  // Instead of Run(), when the window the call is for has been destroyed
+  // before the UI thread took it: the caller gets the default answer.
+  virtual void Cancel() { Complete(); }
+  // The window the call is for, if any.
+  HWND target{};
   // Releases the waiting thread; the call must not be touched afterwards.
   void Complete();
   void WaitForCompletion();
@@ -121,25 +120,45 @@ bool RunOnUiThread(UiCall& call);
 // Hands `call` to the UI thread without waiting; Run() deletes it. False
 // when no UI thread takes calls: the call stays the caller's.
 bool PostToUiThread(UiCall* call);
+// The same for a call for a window, handed over only while the window lives
+// (false otherwise), so that destroying it cancels every call still queued.
+bool RunOnUiThreadFor(HWND window, UiCall& call);
+bool PostToUiThreadFor(HWND window, UiCall* call);
+// Cancels the queued calls for windows that `dead` names.
+void CancelCallsFor(const std::function<bool(HWND)>& dead);
+
+// A function run on the UI thread for another thread, with its result.
+template <class F>
+struct FunctionCall final : UiCall {
+  F& fn;
+  decltype(fn()) result{};
+  explicit FunctionCall(F& f) : fn(f) {}
+  void Run() override {
+    result = fn();
+    Complete();
+  }
+};
 
 // Runs `fn` on the UI thread and returns its result: directly there, through
 // a call from any other thread; a default result when no UI thread runs.
 template <class F>
 auto OnUiThread(F&& fn) -> decltype(fn()) {
-  using Result = decltype(fn());
   if (IsUiThread()) return fn();
-  struct Call final : UiCall {
-    F& f;
-    Result result{};
-    explicit Call(F& f) : f(f) {}
-    void Run() override {
-      result = f();
-      Complete();
-    }
-  } call(fn);
+  FunctionCall<F> call(fn);
   RunOnUiThread(call);
   return call.result;
 }
+
+// The same for a function of one window: for a destroyed window, another
+// thread gets the default result at once, without the UI thread.
+template <class F>
+auto OnUiThread(HWND window, F&& fn) -> decltype(fn()) {
+  if (IsUiThread()) return fn();
+  FunctionCall<F> call(fn);
+  RunOnUiThreadFor(window, call);
+  return call.result;
+}
+
 void StartUiCallPump();
 void StopUiCallPump();
 void MarkUiThread();
@@ -151,9 +170,13 @@ void InstallInputFilter();
 bool DeliverNative(WindowRecord& window, UINT message, WPARAM wParam, LPARAM lParam);
 int VirtualKeyFromQt(int key);
 
-// Boxes (msgbox.cpp).
+// Boxes (message_box.cpp).
 void InstallMessageBoxHandler();
 void CloseBoxesOwnedBy(HWND window);
+
+// Focus moved by the dialog's keyboard handling: the control shows it has
+// the focus (a focus frame), as after Tab.
+void SetFocusByKeyboard(HWND window);
 
 // Timers (windows.cpp).
 void KillTimersOf(HWND window);

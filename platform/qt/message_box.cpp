@@ -112,9 +112,9 @@ struct BoxCall final : UiCall {
 
 int QtMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   if (IsUiThread()) return ShowBoxAndWait(owner, text, caption, type);
-  if (owner && !IsWindow(owner)) return 0;
   BoxCall call(owner, text, caption, type);
-  return RunOnUiThread(call) ? call.answer : 0;
+  const bool shown = owner ? RunOnUiThreadFor(owner, call) : RunOnUiThread(call);
+  return shown ? call.answer : 0;
 }
 
 }  // namespace

@@ -28,7 +28,19 @@ struct Tool {
   std::string text;
 };
 
-struct ToolTipState final : ClassState {
+// The popup, which keeps the tools.
+class ToolTipWidget final : public QLabel {
+ public:
+  explicit ToolTipWidget(QWidget* owner) : QLabel(owner, Qt::ToolTip) {
+    setTextFormat(Qt::PlainText);
+    setForegroundRole(QPalette::ToolTipText);
+    setBackgroundRole(QPalette::ToolTipBase);
+    setAutoFillBackground(true);
+    setFrameShape(QFrame::Box);
+    setMargin(2);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
   std::vector<Tool> tools;
   // The tool the pointer rests on, shown or not; none when it is on no tool.
   bool onTool = false;
@@ -36,7 +48,7 @@ struct ToolTipState final : ClassState {
   UINT_PTR currentId = 0;
 };
 
-ToolTipState* StateOf(WindowRecord& w) { return static_cast<ToolTipState*>(w.state.get()); }
+ToolTipWidget* TipOf(WindowRecord& w) { return dynamic_cast<ToolTipWidget*>(w.widget.data()); }
 
 // What TTM_ADDTOOLA and the others are given; null when it is too short.
 const TOOLINFOA* Info(LPARAM lParam) {
@@ -50,7 +62,7 @@ std::string TextOf(LPCSTR text) {
   return text;
 }
 
-Tool* FindTool(ToolTipState& s, HWND window, UINT_PTR id) {
+Tool* FindTool(ToolTipWidget& s, HWND window, UINT_PTR id) {
   const auto it = std::find_if(s.tools.begin(), s.tools.end(), [&](const Tool& t) { return t.window == window && t.id == id; });
   return it == s.tools.end() ? nullptr : &*it;
 }
@@ -61,22 +73,19 @@ void Hide(WindowRecord& w) {
   ShowWindow(w.hwnd, SW_HIDE);
 }
 
-void Show(WindowRecord& w) {
-  ToolTipState& s = *StateOf(w);
-  auto* label = qobject_cast<QLabel*>(w.widget.data());
+void Show(WindowRecord& w, ToolTipWidget& s) {
   const Tool* tool = s.onTool ? FindTool(s, s.currentWindow, s.currentId) : nullptr;
-  if (!label || !tool || tool->text.empty()) return;
-  label->setText(ToQString(tool->text));
-  label->adjustSize();
-  label->move(QCursor::pos() + QPoint(0, kBelowPointer));
+  if (!tool || tool->text.empty()) return;
+  s.setText(ToQString(tool->text));
+  s.adjustSize();
+  s.move(QCursor::pos() + QPoint(0, kBelowPointer));
   ShowWindow(w.hwnd, SW_SHOWNOACTIVATE);
   SetTimer(w.hwnd, kHideTimer, kHideDelayMs, nullptr);
 }
 
 // The owner's input: a move that comes to rest on a tool starts the wait for
 // the tip; one off it, or a click, hides the tip.
-void Relay(WindowRecord& w, const MSG& msg) {
-  ToolTipState& s = *StateOf(w);
+void Relay(WindowRecord& w, ToolTipWidget& s, const MSG& msg) {
   switch (msg.message) {
     case WM_MOUSEMOVE: {
       const POINT p{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
@@ -104,23 +113,13 @@ void Relay(WindowRecord& w, const MSG& msg) {
   }
 }
 
-void CreateToolTip(WindowRecord& w, QWidget* ownerWidget) {
-  auto* label = new QLabel(ownerWidget, Qt::ToolTip);
-  label->setTextFormat(Qt::PlainText);
-  label->setForegroundRole(QPalette::ToolTipText);
-  label->setBackgroundRole(QPalette::ToolTipBase);
-  label->setAutoFillBackground(true);
-  label->setFrameShape(QFrame::Box);
-  label->setMargin(2);
-  label->setAttribute(Qt::WA_TransparentForMouseEvents);
-  w.widget = label;
-  w.state = std::make_unique<ToolTipState>();
-}
+void CreateToolTip(WindowRecord& w, QWidget* ownerWidget) { w.widget = new ToolTipWidget(ownerWidget); }
 
 LRESULT ToolTipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   WindowRecord* w = Find(window);
-  if (!w || !w->state) return 0;
-  ToolTipState& s = *StateOf(*w);
+  ToolTipWidget* tip = w ? TipOf(*w) : nullptr;
+  if (!tip) return w ? DefWindowProcA(window, message, wParam, lParam) : 0;
+  ToolTipWidget& s = *tip;
   switch (message) {
     case TTM_ADDTOOLA: {
       const TOOLINFOA* info = Info(lParam);
@@ -141,7 +140,7 @@ LRESULT ToolTipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       if (const TOOLINFOA* info = Info(lParam))
         if (Tool* tool = FindTool(s, info->hwnd, info->uId)) {
           tool->text = TextOf(info->lpszText);
-          if (IsWindowVisible(window)) Show(*w);
+          if (IsWindowVisible(window)) Show(*w, s);
         }
       return 0;
     case TTM_GETTEXTA: {
@@ -165,13 +164,13 @@ LRESULT ToolTipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case TTM_GETTOOLCOUNT: return LRESULT(s.tools.size());
     case TTM_RELAYEVENT:
-      if (const auto* msg = reinterpret_cast<const MSG*>(lParam)) Relay(*w, *msg);
+      if (const auto* msg = reinterpret_cast<const MSG*>(lParam)) Relay(*w, s, *msg);
       return 0;
     case TTM_POP: Hide(*w); return 0;
     case WM_TIMER:
       if (wParam == kShowTimer) {
         KillTimer(window, kShowTimer);
-        Show(*w);
+        Show(*w, s);
       } else if (wParam == kHideTimer) {
         Hide(*w);
       }

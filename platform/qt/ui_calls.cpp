@@ -57,12 +57,16 @@ std::condition_variable& SleepCondition() {
   return *c;
 }
 
-inline void CpuRelax() {
+// One turn of a spin: a pause at first, then a yield, so that on a busy
+// machine the thread that spins gives its core to the one it waits for.
+inline void SpinTurn(int& turns) {
+  if (++turns < 64) {
 #if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#else
-  std::this_thread::yield();
+    __builtin_ia32_pause();
 #endif
+    return;
+  }
+  std::this_thread::yield();
 }
 
 void WakeUiThread() {
@@ -84,11 +88,13 @@ void Burst() {
   const auto start = Clock::now();
   auto lastCall = start;
   std::deque<UiCall*> batch;
+  int turns = 0;
   for (;;) {
     if (TakeQueued(batch)) {
       for (UiCall* call : batch) call->Run();
       batch.clear();
       lastCall = Clock::now();
+      turns = 0;
     }
     const auto now = Clock::now();
     if (now - start > kBurstLimit) {
@@ -104,7 +110,7 @@ void Burst() {
       }
       continue;
     }
-    CpuRelax();
+    SpinTurn(turns);
   }
 }
 
@@ -119,9 +125,10 @@ void UiCall::Complete() {
 
 void UiCall::WaitForCompletion() {
   const auto spinUntil = Clock::now() + kCallerSpin;
+  int turns = 0;
   while (m_state.load(std::memory_order_acquire) != 1) {
     if (Clock::now() < spinUntil) {
-      CpuRelax();
+      SpinTurn(turns);
       continue;
     }
     std::unique_lock lock(SleepMutex());
@@ -163,6 +170,23 @@ bool PostToUiThread(UiCall* call) {
   if (call) return false;
   if (wake) WakeUiThread();
   return true;
+}
+
+void CancelCallsFor(const std::function<bool(HWND)>& dead) {
+  std::deque<UiCall*> cancelled;
+  {
+    std::lock_guard lock(g_queueMutex);
+    for (auto it = g_queue.begin(); it != g_queue.end();) {
+      if ((*it)->target && dead((*it)->target)) {
+        cancelled.push_back(*it);
+        it = g_queue.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    g_queued.store(g_queue.size(), std::memory_order_release);
+  }
+  for (UiCall* call : cancelled) call->Cancel();
 }
 
 void StartUiCallPump() {

@@ -59,13 +59,14 @@ void UnmapWidgets(HWND window) {
     it = it->hwnd == window ? g_widgets.erase(it) : std::next(it);
 }
 
-void MarkDead(WindowRecord& w) {
+void MarkDead(WindowRecord& w, std::unordered_set<HWND>& dead) {
   {
     std::lock_guard lock(g_liveMutex);
     g_live.erase(w.hwnd);
   }
+  dead.insert(w.hwnd);
   for (HWND child : w.children)
-    if (WindowRecord* c = Find(child)) MarkDead(*c);
+    if (WindowRecord* c = Find(child)) MarkDead(*c, dead);
 }
 
 // WM_DESTROY, then the children, then WM_NCDESTROY; then the record goes.
@@ -127,31 +128,48 @@ QSize ClientSize(const WindowRecord& w) {
 }
 
 struct SendCall final : UiCall {
-  HWND window;
   UINT message;
   WPARAM wParam;
   LPARAM lParam;
   LRESULT result = 0;
-  SendCall(HWND h, UINT m, WPARAM w, LPARAM l) : window(h), message(m), wParam(w), lParam(l) {}
+  SendCall(UINT m, WPARAM w, LPARAM l) : message(m), wParam(w), lParam(l) {}
   void Run() override {
-    if (IsLive(window)) result = SendMessageA(window, message, wParam, lParam);
+    if (IsLive(target)) result = SendMessageA(target, message, wParam, lParam);
     Complete();
   }
 };
 
 struct PostCall final : UiCall {
-  HWND window;
   UINT message;
   WPARAM wParam;
   LPARAM lParam;
-  PostCall(HWND h, UINT m, WPARAM w, LPARAM l) : window(h), message(m), wParam(w), lParam(l) {}
+  PostCall(UINT m, WPARAM w, LPARAM l) : message(m), wParam(w), lParam(l) {}
   void Run() override {
-    if (IsLive(window)) SendMessageA(window, message, wParam, lParam);
+    if (IsLive(target)) SendMessageA(target, message, wParam, lParam);
     delete this;
   }
+  void Cancel() override { delete this; }
 };
 
 }  // namespace
+
+bool RunOnUiThreadFor(HWND window, UiCall& call) {
+  {
+    std::lock_guard lock(g_liveMutex);
+    if (!window || !g_live.count(window)) return false;
+    call.target = window;
+    if (!PostToUiThread(&call)) return false;
+  }
+  call.WaitForCompletion();
+  return true;
+}
+
+bool PostToUiThreadFor(HWND window, UiCall* call) {
+  std::lock_guard lock(g_liveMutex);
+  if (!window || !g_live.count(window)) return false;
+  call->target = window;
+  return PostToUiThread(call);
+}
 
 WindowRecord* Find(HWND window) {
   if (!window) return nullptr;
@@ -230,7 +248,10 @@ HWND CreateWindowRecord(const WindowClass* cls, DWORD exStyle, const std::string
 
 QString ToQString(const std::string& cp1250) { return QString::fromStdString(Utf8FromCp1250(cp1250)); }
 QString ToQString(LPCSTR cp1250) { return cp1250 ? ToQString(std::string(cp1250)) : QString(); }
-std::string FromQString(const QString& text) { return Cp1250FromUtf8(text.toStdString()); }
+
+void SetFocusByKeyboard(HWND window) {
+  if (WindowRecord* w = Find(window); w && w->widget) w->widget->setFocus(Qt::TabFocusReason);
+}
 
 void KillTimersOf(HWND window) {
   for (auto it = g_timers.begin(); it != g_timers.end();) {
@@ -284,7 +305,11 @@ BOOL DestroyWindow(HWND window) {
       if (WindowRecord* c = Find(child)) markDestroying(*c);
   };
   markDestroying(*w);
-  MarkDead(*w);
+  // From here on other threads get 0 at once; calls they queued before are
+  // answered 0 now (calls are queued only while the window lives).
+  std::unordered_set<HWND> dead;
+  MarkDead(*w, dead);
+  CancelCallsFor([&](HWND h) { return dead.count(h) != 0; });
   QPointer<QWidget> widget = w->ownsWidget ? w->widget : nullptr;
   DestroyTree(window);
   if (widget) {
@@ -298,9 +323,8 @@ BOOL IsWindow(HWND window) { return IsLive(window); }
 
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!IsUiThread()) {
-    if (!IsLive(window)) return 0;
-    SendCall call(window, message, wParam, lParam);
-    RunOnUiThread(call);
+    SendCall call(message, wParam, lParam);
+    RunOnUiThreadFor(window, call);
     return call.result;
   }
   WindowRecord* w = Find(window);
@@ -310,9 +334,8 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!IsLive(window)) return FALSE;
-  auto* call = new PostCall(window, message, wParam, lParam);
-  if (PostToUiThread(call)) return TRUE;
+  auto* call = new PostCall(message, wParam, lParam);
+  if (PostToUiThreadFor(window, call)) return TRUE;
   delete call;
   return FALSE;
 }
@@ -323,7 +346,7 @@ LRESULT CallWindowProcA(WNDPROC proc, HWND window, UINT message, WPARAM wParam, 
 }
 
 LONG_PTR GetWindowLongPtrA(HWND window, int index) {
-  return OnUiThread([&]() -> LONG_PTR {
+  return OnUiThread(window, [&]() -> LONG_PTR {
     WindowRecord* w = Find(window);
     if (!w) return 0;
     switch (index) {
@@ -338,7 +361,7 @@ LONG_PTR GetWindowLongPtrA(HWND window, int index) {
 }
 
 LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
-  return OnUiThread([&]() -> LONG_PTR {
+  return OnUiThread(window, [&]() -> LONG_PTR {
     WindowRecord* w = Find(window);
     if (!w) return 0;
     LONG_PTR old = 0;
@@ -380,7 +403,7 @@ BOOL SetWindowTextA(HWND window, LPCSTR text) {
 }
 
 HWND GetParent(HWND window) {
-  return OnUiThread([&]() -> HWND {
+  return OnUiThread(window, [&]() -> HWND {
     WindowRecord* w = Find(window);
     if (!w) return nullptr;
     return (w->style & WS_CHILD) ? w->parent : w->owner;
@@ -388,7 +411,7 @@ HWND GetParent(HWND window) {
 }
 
 HWND GetWindow(HWND window, UINT relation) {
-  return OnUiThread([&]() -> HWND {
+  return OnUiThread(window, [&]() -> HWND {
     WindowRecord* w = Find(window);
     if (!w) return nullptr;
     if (relation == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
@@ -405,7 +428,7 @@ HWND GetWindow(HWND window, UINT relation) {
 }
 
 HWND GetDlgItem(HWND dialog, int id) {
-  return OnUiThread([&]() -> HWND {
+  return OnUiThread(dialog, [&]() -> HWND {
     WindowRecord* w = Find(dialog);
     if (!w) return nullptr;
     for (HWND child : w->children)
@@ -418,7 +441,7 @@ int GetDlgCtrlID(HWND window) { return int(GetWindowLongPtrA(window, GWLP_ID)); 
 
 BOOL GetClientRect(HWND window, LPRECT rect) {
   if (!rect) return FALSE;
-  return OnUiThread([&]() -> BOOL {
+  return OnUiThread(window, [&]() -> BOOL {
     WindowRecord* w = Find(window);
     if (!w) return FALSE;
     const QSize size = ClientSize(*w);
@@ -429,7 +452,7 @@ BOOL GetClientRect(HWND window, LPRECT rect) {
 
 BOOL GetWindowRect(HWND window, LPRECT rect) {
   if (!rect) return FALSE;
-  return OnUiThread([&]() -> BOOL {
+  return OnUiThread(window, [&]() -> BOOL {
     WindowRecord* w = Find(window);
     if (!w || !w->widget) return FALSE;
     QRect r = IsTopLevel(*w) ? w->widget->frameGeometry()
@@ -441,7 +464,7 @@ BOOL GetWindowRect(HWND window, LPRECT rect) {
 
 BOOL ScreenToClient(HWND window, LPPOINT point) {
   if (!point) return FALSE;
-  return OnUiThread([&]() -> BOOL {
+  return OnUiThread(window, [&]() -> BOOL {
     WindowRecord* w = Find(window);
     if (!w || !w->widget) return FALSE;
     const QPoint p = w->widget->mapFromGlobal(QPoint(point->x, point->y)) - ClientOrigin(*w);
@@ -452,7 +475,7 @@ BOOL ScreenToClient(HWND window, LPPOINT point) {
 
 BOOL ClientToScreen(HWND window, LPPOINT point) {
   if (!point) return FALSE;
-  return OnUiThread([&]() -> BOOL {
+  return OnUiThread(window, [&]() -> BOOL {
     WindowRecord* w = Find(window);
     if (!w || !w->widget) return FALSE;
     const QPoint p = w->widget->mapToGlobal(QPoint(point->x, point->y) + ClientOrigin(*w));
@@ -462,7 +485,7 @@ BOOL ClientToScreen(HWND window, LPPOINT point) {
 }
 
 BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT flags) {
-  return OnUiThread([&]() -> BOOL {
+  return OnUiThread(window, [&]() -> BOOL {
     WindowRecord* w = Find(window);
     if (!w || !w->widget) return FALSE;
     QWidget* widget = w->widget;
@@ -483,7 +506,7 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
 }
 
 BOOL ShowWindow(HWND window, int command) {
-  return OnUiThread([&]() -> BOOL {
+  return OnUiThread(window, [&]() -> BOOL {
     WindowRecord* w = Find(window);
     if (!w || !w->widget) return FALSE;
     const BOOL wasVisible = (w->style & WS_VISIBLE) != 0;
@@ -517,7 +540,7 @@ BOOL ShowWindow(HWND window, int command) {
 }
 
 BOOL IsWindowVisible(HWND window) {
-  return OnUiThread([&]() -> BOOL {
+  return OnUiThread(window, [&]() -> BOOL {
     for (WindowRecord* w = Find(window); w; w = IsTopLevel(*w) ? nullptr : Find(w->parent))
       if (!(w->style & WS_VISIBLE)) return FALSE;
     return Find(window) != nullptr;
@@ -525,14 +548,14 @@ BOOL IsWindowVisible(HWND window) {
 }
 
 BOOL IsIconic(HWND window) {
-  return OnUiThread([&]() -> BOOL {
+  return OnUiThread(window, [&]() -> BOOL {
     WindowRecord* w = Find(window);
     return w && w->widget && IsTopLevel(*w) && w->widget->isMinimized();
   });
 }
 
 BOOL EnableWindow(HWND window, BOOL enable) {
-  return OnUiThread([&]() -> BOOL {
+  return OnUiThread(window, [&]() -> BOOL {
     WindowRecord* w = Find(window);
     if (!w) return FALSE;
     const BOOL wasDisabled = (w->style & WS_DISABLED) != 0;
@@ -557,7 +580,7 @@ BOOL IsWindowEnabled(HWND window) {
 }
 
 HWND SetFocus(HWND window) {
-  return OnUiThread([&]() -> HWND {
+  return OnUiThread(window, [&]() -> HWND {
     const HWND previous = GetFocus();
     WindowRecord* w = Find(window);
     if (!w || !w->widget) return previous;
@@ -585,7 +608,7 @@ HWND GetActiveWindow() {
 }
 
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL) {
-  return OnUiThread([&]() -> BOOL {
+  return OnUiThread(window, [&]() -> BOOL {
     WindowRecord* w = Find(window);
     if (!w || !w->widget) return FALSE;
     if (rect)
@@ -598,7 +621,7 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL) {
 }
 
 BOOL UpdateWindow(HWND window) {
-  return OnUiThread([&]() -> BOOL {
+  return OnUiThread(window, [&]() -> BOOL {
     WindowRecord* w = Find(window);
     if (!w || !w->widget) return FALSE;
     if (w->widget->isVisible()) w->widget->repaint();

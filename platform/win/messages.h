@@ -76,7 +76,6 @@ inline constexpr WORD DC_HASDEFID = 0x534B;
 inline constexpr UINT BM_CLICK = 0x00F5;
 inline constexpr UINT BN_CLICKED = 0;
 inline constexpr UINT STN_CLICKED = 0;
-inline constexpr UINT STN_DBLCLK = 1;
 
 // Where the pointer is on a window (WM_SETCURSOR's low word of lParam).
 inline constexpr UINT HTCLIENT = 1;

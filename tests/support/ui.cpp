@@ -3,10 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+// Under ThreadSanitizer: Qt is not built with it, so what Qt's own threads
+// (its painting thread pool) do through the allocator and memmove is not
+// checked; our code and every access it makes still are.
+extern "C" const char* __tsan_default_options() { return "ignore_noninstrumented_modules=1"; }
 
 void StartWindowSystem() {
-  static const bool started = AfxWinInit();
-  ASSERT_TRUE(started) << "no display for the window tests";
+  static const bool started = [] {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    return AfxWinInit();
+  }();
+  if (!started) {
+    // Without windows every window test would only be skipped.
+    std::fprintf(stderr, "the window system did not start\n");
+    std::abort();
+  }
 }
 
 void PumpFor(int ms) {

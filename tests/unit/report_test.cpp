@@ -21,10 +21,12 @@ namespace {
 // The Save As dialog, answered by the test: the path it picks (empty to
 // cancel) and what the dialog was asked to show.
 std::string g_chosenPath;
-OPENFILENAMEA g_asked;
+OPENFILENAMEA g_asked;  // its texts are gone with the dialog: copied below
+std::string g_askedDefExt;
 std::string g_askedFilter;
 BOOL ChoosePath(OPENFILENAMEA* ofn) {
   g_asked = *ofn;
+  g_askedDefExt = ofn->lpstrDefExt ? ofn->lpstrDefExt : "";
   g_askedFilter.clear();
   for (LPCSTR p = ofn->lpstrFilter; p && *p; p += std::strlen(p) + 1) g_askedFilter += std::string(p) + '|';
   if (g_chosenPath.empty()) return FALSE;
@@ -75,7 +77,7 @@ TEST_F(Report, BeforeAnyScanItIsTheTitleLineAlone) {
 
   // What the Save As dialog was asked for.
   EXPECT_EQ(g_asked.hwndOwner, m_dialog);
-  EXPECT_STREQ(g_asked.lpstrDefExt, "txt");
+  EXPECT_EQ(g_askedDefExt, "txt");
   EXPECT_EQ(g_asked.Flags, DWORD(OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY));
   EXPECT_EQ(g_askedFilter, "Textové soubory (*.txt)|"_cp1250);
   EXPECT_EQ(g_asked.lpstrTitle, nullptr);

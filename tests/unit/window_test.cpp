@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/codepage.h"
+#include "platform/win/styles.h"
 #include "res/resource.h"
 #include "tests/support/ui.h"
 
@@ -60,13 +61,15 @@ BEGIN_MESSAGE_MAP(SelfClickingButton, CButton)
   ON_CONTROL_REFLECT(BN_CLICKED, OnReflectedClick)
 END_MESSAGE_MAP()
 
-// A static that chooses its own colours.
+// A static that chooses its own colours and hears its own clicks.
 class ColouredStatic : public CStatic {
  public:
   int requests = 0;
   UINT kind = 0xFFFF;
+  int clicks = 0;
 
  protected:
+  afx_msg void OnClicked() { ++clicks; }
   afx_msg HBRUSH CtlColor(CDC* dc, UINT ctlColor) {
     ++requests;
     kind = ctlColor;
@@ -79,6 +82,7 @@ class ColouredStatic : public CStatic {
 
 BEGIN_MESSAGE_MAP(ColouredStatic, CStatic)
   ON_WM_CTLCOLOR_REFLECT()
+  ON_CONTROL_REFLECT(STN_CLICKED, OnClicked)
 END_MESSAGE_MAP()
 
 TEST_F(Windows, CommandsGoToTheDialogThenToTheApplication) {
@@ -109,8 +113,47 @@ TEST_F(Windows, ControlsTakeTheirNotificationsBackFromTheParent) {
     address.UpdateWindow();
     EXPECT_GE(address.requests, 1);
     EXPECT_EQ(address.kind, CTLCOLOR_STATIC);
+    // A static tells of clicks only with SS_NOTIFY.
+    address.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    EXPECT_EQ(address.clicks, 0);
+    SetWindowLongA(address.m_hWnd, GWL_STYLE, LONG(address.GetStyle() | SS_NOTIFY));
+    address.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    EXPECT_EQ(address.clicks, 1);
     dlg.EndDialog(IDCANCEL);
   }});
+}
+
+// A control bound by data exchange.
+class BoundStatic : public CStatic {
+ public:
+  int subclassed = 0;
+  HWND windowWhenSubclassed{};
+  void PreSubclassWindow() override {
+    ++subclassed;
+    windowWhenSubclassed = m_hWnd;
+  }
+};
+
+class BindingDlg : public CDialog {
+ public:
+  BindingDlg() : CDialog(IDD_MAIN) {}
+  BoundStatic address;
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override { DDX_Control(pDX, IDC_SUPPORT_LINK, address); }
+};
+
+TEST_F(Windows, DataExchangeBindsAControlOnce) {
+  BindingDlg dlg;
+  const INT_PTR result = RunModalScript(dlg, {[&] {
+    EXPECT_EQ(dlg.address.subclassed, 1);
+    EXPECT_EQ(dlg.address.windowWhenSubclassed, GetDlgItem(dlg.m_hWnd, IDC_SUPPORT_LINK));
+    EXPECT_EQ(CWnd::FromHandle(dlg.address.m_hWnd), &dlg.address);
+    // OnOK exchanges again: the bound control stays as it is.
+    SendMessageA(dlg.m_hWnd, WM_COMMAND, IDOK, 0);
+  }});
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(dlg.address.subclassed, 1);
 }
 
 TEST_F(Windows, DestroyedWindowsAnswerZeroAndHandlesAreNotReused) {

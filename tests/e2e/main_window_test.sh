@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# The main window on a real X display, driven by keyboard as a person would:
+# Tab to "Zahájit kontrolu", Space starts a scan of a prepared folder, Enter
+# dismisses the completion box, Esc closes the window and the program ends.
+# Keeps a screenshot of the filled list in the artefact folder. Then once
+# more, closing the window while a scan of a big folder runs.
+#
+#   main_window_test.sh <orvel-diag binary> <artefact folder>
+set -euo pipefail
+
+bin=$(realpath "$1")
+artefacts=$2
+mkdir -p "$artefacts"
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$work/app.log" ] && sed 's/^/app: /' "$work/app.log" >&2
+  exit 1
+}
+
+# The shared-component folder (with a subfolder, which yields no row) and a
+# registry that points at it.
+shared="$work/common/Dezadovu Shared"
+mkdir -p "$shared/podsložka"
+printf 'MZ' >"$shared/komponenta.dll"
+head -c 4096 /dev/zero >"$shared/data.bin"
+: >"$shared/prázdný soubor.txt"
+printf 'x' >"$shared/podsložka/uvnitř.txt"
+cat >"$work/registry.reg" <<EOF
+Windows Registry Editor Version 5.00
+
+[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion]
+"CommonFilesDir"="$work/common"
+EOF
+
+# A display of our own: Xvfb tells its number when it is ready.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+
+# Options for the toolkit on the command line must change nothing.
+env -u QT_QPA_PLATFORM ORVEL_REGISTRY="$work/registry.reg" "$bin" -platform offscreen -style windows \
+  >"$work/app.log" 2>&1 &
+app_pid=$!
+
+window=$(timeout 10 xdotool search --sync --onlyvisible --name '^ORVEL Diagnostika$' | head -n1) ||
+  fail "the main window did not appear"
+xdotool windowfocus --sync "$window"
+sleep 0.3
+
+ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+close_and_check_end() {
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  xdotool key Escape
+  for _ in $(seq 50); do
+    ended && return 0
+    sleep 0.1
+  done
+  fail "the program did not end after Esc"
+}
+
+if ! nm -C "$bin" 2>/dev/null | grep 'ScanThreadProc' >/dev/null; then
+  # The scan is not built in yet: only the window and its closing are checked.
+  import -window root "$artefacts/main_window.png"
+  close_and_check_end
+  echo "SKIP: the scan is not part of this build"
+  exit 77
+fi
+
+# Focus starts on "Zavřít": two Tabs reach "Zahájit kontrolu".
+xdotool key Tab Tab space
+box=$(timeout 20 xdotool search --sync --onlyvisible --name '^Informace$' | head -n1) ||
+  fail "the completion box did not appear"
+xdotool windowfocus --sync "$box" 2>/dev/null || true
+xdotool key Return
+for _ in $(seq 50); do
+  xdotool search --onlyvisible --name '^Informace$' >/dev/null 2>&1 || break
+  sleep 0.1
+done
+xdotool search --onlyvisible --name '^Informace$' >/dev/null 2>&1 && fail "Enter did not dismiss the completion box"
+sleep 0.3
+import -window root "$artefacts/main_window.png"
+
+close_and_check_end
+
+# Closing while a scan runs: the program ends at once, with no box after
+# the window is gone. A big folder keeps the scan busy meanwhile.
+rm -rf "$shared"
+mkdir -p "$shared"
+seq -f "$shared/soubor%05g.dll" 30000 | xargs -d '\n' touch
+env -u QT_QPA_PLATFORM ORVEL_REGISTRY="$work/registry.reg" "$bin" >"$work/app.log" 2>&1 &
+app_pid=$!
+window=$(timeout 10 xdotool search --sync --onlyvisible --name '^ORVEL Diagnostika$' | head -n1) ||
+  fail "the main window did not appear a second time"
+xdotool windowfocus --sync "$window"
+sleep 0.3
+xdotool key Tab Tab space
+sleep 0.3
+close_and_check_end
+xdotool search --onlyvisible --name '^Informace$' >/dev/null 2>&1 && fail "a box appeared after the window was gone"
+grep -qiE 'sanitizer|segmentation|abort' "$work/app.log" && fail "the program did not end cleanly"
+
+echo "PASS: scanned, dismissed the box, closed with Esc, closed during a scan; screenshot in $artefacts/main_window.png"

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The report, saved as a person would: Tab to "Zahájit kontrolu", Space,
+# Enter on the completion box, Tab to "Uložit", Space, type a path in the
+# Save As dialog, Enter. The saved bytes must be the expected report.
+#
+#   report_test.sh <orvel-diag binary> <artefact folder>
+set -euo pipefail
+
+bin=$(realpath "$1")
+artefacts=$2
+mkdir -p "$artefacts"
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$work/app.log" ] && sed 's/^/app: /' "$work/app.log" >&2
+  exit 1
+}
+
+shared="$work/common/Dezadovu Shared"
+mkdir -p "$shared/podsložka"
+head -c 4096 /dev/zero >"$shared/data.bin"
+: >"$shared/prázdný.txt"
+cat >"$work/registry.reg" <<REG
+Windows Registry Editor Version 5.00
+
+[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion]
+"CommonFilesDir"="$work/common"
+REG
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+
+env -u QT_QPA_PLATFORM ORVEL_REGISTRY="$work/registry.reg" "$bin" >"$work/app.log" 2>&1 &
+app_pid=$!
+window=$(timeout 10 xdotool search --sync --onlyvisible --name '^ORVEL Diagnostika$' | head -n1) ||
+  fail "the main window did not appear"
+xdotool windowfocus --sync "$window"
+sleep 0.3
+
+# Scan: focus starts on "Zavřít"; two Tabs reach "Zahájit kontrolu".
+xdotool key Tab Tab space
+box=$(timeout 20 xdotool search --sync --onlyvisible --name '^Informace$' | head -n1) ||
+  fail "the completion box did not appear"
+xdotool windowfocus --sync "$box" 2>/dev/null || true
+xdotool key Return
+for _ in $(seq 50); do
+  xdotool search --onlyvisible --name '^Informace$' >/dev/null 2>&1 || break
+  sleep 0.1
+done
+
+# Save: the focus is back on "Zahájit kontrolu"; Shift+Tab reaches "Uložit".
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+sleep 0.3
+xdotool key shift+Tab space
+dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Save As$' | head -n1) ||
+  fail "the Save As dialog did not appear"
+xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+sleep 0.3
+import -window root "$artefacts/save_as.png"
+# The name field holds "orvel-diag", selected: typing replaces it; ".txt" is added.
+xdotool type --delay 10 "$work/zpráva"
+xdotool key Return
+
+report="$work/zpráva.txt"
+for _ in $(seq 50); do
+  [ -s "$report" ] && break
+  sleep 0.1
+done
+[ -s "$report" ] || fail "no report at $report"
+
+today=$(date -u -r "$shared/data.bin" +%d/%m/%Y)
+expected="$work/expected"
+{
+  printf 'N\xe1zev souboru\tVerze souboru\tVelikost\tDatum\r\n'
+  printf 'data.bin\t\t4096\t%s\r\n' "$today"
+  printf 'pr\xe1zdn\xfd.txt\t\t0\t%s\r\n' "$today"
+} >"$expected"
+cmp "$expected" "$report" || { od -c "$report" | head -20 >&2; fail "the report differs from the expected bytes"; }
+
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool key Escape
+for _ in $(seq 50); do
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$app_pid" 2>/dev/null && fail "the program did not end after Esc"
+echo "PASS: scanned, saved through the Save As dialog by keyboard, report byte for byte as expected"

@@ -1,0 +1,183 @@
+// Other threads reach windows through SendMessageA and MessageBoxA, which the
+// UI thread carries out.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <set>
+#include <thread>
+
+#include "app/file_check_dlg.h"
+#include "tests/support/box_recorder.h"
+#include "tests/support/ui.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kEnd = 0x7FFFFFFF;  // an index past the end: the row is appended
+
+class CrossThread : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { StartWindowSystem(); }
+  void SetUp() override {
+    m_dialog = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(IDD_MAIN), nullptr, nullptr, 0);
+    ASSERT_TRUE(IsWindow(m_dialog));
+    m_list = GetDlgItem(m_dialog, IDC_FILE_LIST);
+    CListCtrl list;
+    list.m_hWnd = m_list;
+    for (int c = 0; c < 4; ++c) list.InsertColumn(c, "column");
+    list.m_hWnd = nullptr;
+  }
+  void TearDown() override { DestroyWindow(m_dialog); }
+
+  HWND m_dialog{};
+  HWND m_list{};
+};
+
+// Records which thread carries out the list's messages.
+std::thread::id g_uiThread;
+std::atomic<int> g_messagesElsewhere{0};
+WNDPROC g_listProc = nullptr;
+
+LRESULT RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (std::this_thread::get_id() != g_uiThread) ++g_messagesElsewhere;
+  return CallWindowProcA(g_listProc, window, message, wParam, lParam);
+}
+
+void FillRows(HWND window, const std::string& tag, int rows) {
+  CListCtrl list;
+  list.m_hWnd = window;
+  for (int i = 0; i < rows; ++i) {
+    const std::string name = tag + "-" + std::to_string(i);
+    const int row = list.InsertItem(kEnd, name.c_str());
+    list.SetItemText(row, 1, (name + "/v").c_str());
+  }
+  list.m_hWnd = nullptr;
+}
+
+TEST_F(CrossThread, WorkersMessagesAreCarriedOutByTheUiThread) {
+  g_uiThread = std::this_thread::get_id();
+  g_messagesElsewhere = 0;
+  g_listProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(m_list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordingProc)));
+  constexpr int kWorkers = 4;
+  constexpr int kRows = 300;
+  std::atomic<int> finished{0};
+  std::vector<std::thread> workers;
+  for (int w = 0; w < kWorkers; ++w)
+    workers.emplace_back([&, w] {
+      FillRows(m_list, "w" + std::to_string(w), kRows);
+      ++finished;
+    });
+  EXPECT_TRUE(PumpUntil([&] { return finished == kWorkers; }, 60000));
+  for (auto& worker : workers) worker.join();
+
+  EXPECT_EQ(g_messagesElsewhere, 0);
+  CListCtrl list;
+  list.m_hWnd = m_list;
+  ASSERT_EQ(list.GetItemCount(), kWorkers * kRows);
+  std::set<std::string> names;
+  for (int row = 0; row < kWorkers * kRows; ++row) {
+    const std::string name(list.GetItemText(row, 0));
+    EXPECT_EQ(std::string(list.GetItemText(row, 1)), name + "/v");
+    names.insert(name);
+  }
+  EXPECT_EQ(names.size(), size_t(kWorkers * kRows));
+  list.m_hWnd = nullptr;
+}
+
+// The box runs a loop of its own on the UI thread; the worker's messages are
+// carried out inside it. A timer answers the box once the worker is done
+// (or after a while, failing the test).
+std::atomic<bool> g_boxOpen{false};
+std::atomic<bool> g_workerDone{false};
+int g_ticks = 0;
+
+void AnswerWhenDone(HWND, UINT, UINT_PTR, DWORD) {
+  g_boxOpen = true;
+  if (g_workerDone || ++g_ticks == 500) {
+    g_ticks = 1000;
+    TypeKey(VK_RETURN);
+  }
+}
+
+TEST_F(CrossThread, CallsAreCarriedOutInsideAMessageBoxLoop) {
+  g_boxOpen = false;
+  g_workerDone = false;
+  g_ticks = 0;
+  std::thread worker([&] {
+    while (!g_boxOpen) std::this_thread::sleep_for(1ms);
+    FillRows(m_list, "inside", 200);
+    g_workerDone = true;
+  });
+  const UINT_PTR timer = SetTimer(nullptr, 0, 10, &AnswerWhenDone);
+  EXPECT_EQ(MessageBoxA(m_dialog, "Probíhá kontrola", "Informace", MB_OK | MB_ICONINFORMATION), IDOK);
+  KillTimer(nullptr, timer);
+  EXPECT_TRUE(g_workerDone);
+  worker.join();
+  EXPECT_EQ(SendMessageA(m_list, LVM_GETITEMCOUNT, 0, 0), 200);
+}
+
+TEST_F(CrossThread, ADestroyedWindowAnswersAtOnceWithoutTheUiThread) {
+  DestroyWindow(m_dialog);
+  // The UI thread does not pump while it waits here.
+  auto answers = std::async(std::launch::async, [&] {
+    return std::vector<LRESULT>{SendMessageA(m_list, LVM_GETITEMCOUNT, 0, 0), IsWindow(m_list),
+                                MessageBoxA(m_dialog, "gone", "Informace", MB_OK), PostMessageA(m_list, WM_NULL, 0, 0),
+                                GetWindowLongA(m_list, GWL_STYLE)};
+  });
+  ASSERT_EQ(answers.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(answers.get(), (std::vector<LRESULT>{0, FALSE, 0, FALSE, 0}));
+}
+
+TEST_F(CrossThread, AWorkersBoxWaitsForTheUser) {
+  std::atomic<int> answer{-1};
+  std::thread worker([&] { answer = MessageBoxA(m_dialog, "Prohledávání", "Informace", MB_OK | MB_ICONINFORMATION); });
+  PumpFor(300);
+  EXPECT_EQ(answer, -1);  // the box is up and the worker waits
+  TypeKey(VK_RETURN);
+  EXPECT_TRUE(PumpUntil([&] { return answer != -1; }));
+  EXPECT_EQ(answer, IDOK);
+  worker.join();
+}
+
+TEST_F(CrossThread, AWorkersBoxEndsWithItsOwner) {
+  std::atomic<int> answer{-1};
+  std::thread worker([&] { answer = MessageBoxA(m_dialog, "Prohledávání", "Informace", MB_OK); });
+  PumpFor(300);
+  EXPECT_EQ(answer, -1);
+  DestroyWindow(m_dialog);
+  EXPECT_TRUE(PumpUntil([&] { return answer != -1; }));
+  EXPECT_EQ(answer, 0);
+  worker.join();
+}
+
+// Closing the main dialog while a worker fills its list: the worker's
+// messages answer 0 from then on and its box is never shown.
+TEST_F(CrossThread, ClosingTheDialogWhileAWorkerFillsTheList) {
+  BoxRecorder boxes;
+  CFileCheckDlg dlg;
+  std::future<int> worker;
+  std::atomic<int> rows{0};
+  const INT_PTR result = RunModalScript(dlg, {[&] {
+                                                worker = std::async(std::launch::async, [&] {
+                                                  CListCtrl* list = &dlg.m_fileList;
+                                                  for (int i = 0; i < 1000000 && ::IsWindow(list->m_hWnd); ++i) {
+                                                    list->InsertItem(kEnd, "file.dll");
+                                                    ++rows;
+                                                  }
+                                                  return dlg.MessageBox("Prohledávání souborů bylo dokončeno", "Informace",
+                                                                        MB_OK | MB_ICONINFORMATION);
+                                                });
+                                              },
+                                              [&] {
+                                                EXPECT_TRUE(PumpUntil([&] { return rows > 100; }));
+                                                TypeKey(VK_ESCAPE);
+                                              }});
+  EXPECT_EQ(result, IDCANCEL);
+  ASSERT_EQ(worker.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(worker.get(), 0);
+  EXPECT_EQ(boxes.Count(), 0u);
+}
+
+}  // namespace
