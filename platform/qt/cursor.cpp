@@ -17,8 +17,9 @@ struct CursorObject {
   bool shared;
 };
 
-// Live pointers, so that a bad handle is refused rather than followed.
-std::unordered_set<const void*> g_cursors;
+// Live pointers, so that a bad handle is refused rather than followed. Never
+// destroyed: the desktop's pointers live as long as the process.
+auto& g_cursors = *new std::unordered_set<const void*>;
 HCURSOR g_current{};
 // The window whose WM_SETCURSOR is being carried out, and whether a
 // SetCursor has been made meanwhile.
@@ -35,7 +36,7 @@ HCURSOR Register(CursorObject* cursor) {
 }
 
 HCURSOR SharedCursor(Qt::CursorShape shape) {
-  static std::unordered_map<int, HCURSOR> shared;
+  static auto& shared = *new std::unordered_map<int, HCURSOR>;
   HCURSOR& cursor = shared[shape];
   if (!cursor) cursor = Register(new CursorObject{shape, true});
   return cursor;
