@@ -127,15 +127,6 @@ LRESULT ToolTipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       s.tools.push_back({info->hwnd, info->uId, info->uFlags, info->rect, TextOf(info->lpszText)});
       return TRUE;
     }
-    case TTM_DELTOOLA:
-      if (const TOOLINFOA* info = Info(lParam)) {
-        std::erase_if(s.tools, [&](const Tool& t) { return t.window == info->hwnd && t.id == info->uId; });
-        if (!FindTool(s, s.currentWindow, s.currentId)) {
-          s.onTool = false;
-          Hide(*w);
-        }
-      }
-      return 0;
     case TTM_UPDATETIPTEXTA:
       if (const TOOLINFOA* info = Info(lParam))
         if (Tool* tool = FindTool(s, info->hwnd, info->uId)) {
@@ -166,7 +157,6 @@ LRESULT ToolTipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case TTM_RELAYEVENT:
       if (const auto* msg = reinterpret_cast<const MSG*>(lParam)) Relay(*w, s, *msg);
       return 0;
-    case TTM_POP: Hide(*w); return 0;
     case WM_TIMER:
       if (wParam == kShowTimer) {
         KillTimer(window, kShowTimer);

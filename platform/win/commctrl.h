@@ -113,7 +113,6 @@ struct HDITEMA {
 inline constexpr char TOOLTIPS_CLASSA[] = "tooltips_class32";
 
 inline constexpr UINT TTM_ADDTOOLA = WM_USER + 4;
-inline constexpr UINT TTM_DELTOOLA = WM_USER + 5;
 inline constexpr UINT TTM_RELAYEVENT = WM_USER + 7;
 // Everything but the text, which TTM_GETTEXTA gives.
 inline constexpr UINT TTM_GETTOOLINFOA = WM_USER + 8;
@@ -121,7 +120,6 @@ inline constexpr UINT TTM_GETTOOLINFOA = WM_USER + 8;
 inline constexpr UINT TTM_GETTEXTA = WM_USER + 11;
 inline constexpr UINT TTM_UPDATETIPTEXTA = WM_USER + 12;
 inline constexpr UINT TTM_GETTOOLCOUNT = WM_USER + 13;
-inline constexpr UINT TTM_POP = WM_USER + 28;
 
 // A tool is found by its window and id; its rectangle (client coordinates of
 // that window) is where the pointer must rest. Flags are kept, not acted on.
