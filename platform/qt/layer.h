@@ -178,6 +178,9 @@ void CloseBoxesOwnedBy(HWND window);
 // the focus (a focus frame), as after Tab.
 void SetFocusByKeyboard(HWND window);
 
+// Accessibility (accessibility.cpp): after the application object exists.
+void InstallAccessibility();
+
 // Timers (windows.cpp).
 void KillTimersOf(HWND window);
 // Destroys every window still open (the window system is ending).

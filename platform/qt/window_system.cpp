@@ -44,6 +44,7 @@ BOOL InitWindowSystem(LPCSTR programName) {
   MarkUiThread();
   StartUiCallPump();
   InstallInputFilter();
+  InstallAccessibility();
   InstallMessageBoxHandler();
   return TRUE;
 }
