@@ -25,10 +25,12 @@ class CLinkLabel : public CStatic {
   // Tells the user why an open failed.
   static void ReportOpenError(int code);
 
- protected:
+  // Sets up a window being bound: style, text, font, size, pointer, tooltip.
   void PreSubclassWindow() override;
+  // Relays the label's input to its tooltip; consumes nothing.
   BOOL PreTranslateMessage(MSG* pMsg) override;
 
+ protected:
   // Sizes the window to its text in the link font.
   void FitToText();
   void LoadHandCursor();
