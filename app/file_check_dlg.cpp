@@ -45,7 +45,8 @@ BOOL CFileCheckDlg::OnInitDialog() {
   m_fileList.InsertColumn(3, "Datum"_cp1250, LVCFMT_LEFT, -1, -1);
   FitColumns(m_fileList);
 
-  // The link's "mailto:" target is given with the link label.
+  // The label keeps showing the bare address.
+  m_supportLink.SetTarget(CString("mailto:" ORVEL_SUPPORT_ADDRESS));
   return TRUE;
 }
 

@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "controls/link_label.h"
 #include "platform/afx/afxwin.h"
 #include "res/resource.h"
 
@@ -13,8 +14,7 @@ class CFileCheckDlg : public CDialog {
   enum { IDD = IDD_MAIN };
 
   CListCtrl m_fileList;
-  // Becomes the link label with its own class.
-  CStatic m_supportLink;
+  CLinkLabel m_supportLink;
   // Set while a scan runs, its completion box included.
   std::atomic<bool> m_bScanning{false};
 

@@ -8,5 +8,6 @@
 #include "platform/afx/exception.h"
 #include "platform/afx/filedialog.h"
 #include "platform/afx/stdiofile.h"
+#include "platform/afx/tooltip.h"
 #include "platform/afx/winapp.h"
 #include "platform/afx/wnd.h"

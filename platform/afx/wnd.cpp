@@ -323,6 +323,12 @@ CPaintDC::~CPaintDC() {
   if (m_hDC) ::EndPaint(m_hWnd, &m_ps);
 }
 
+CClientDC::CClientDC(CWnd* window) : m_hWnd(window ? window->m_hWnd : nullptr) { m_hDC = ::GetDC(m_hWnd); }
+
+CClientDC::~CClientDC() {
+  if (m_hDC) ::ReleaseDC(m_hWnd, m_hDC);
+}
+
 // --- Menus
 
 CMenu* CMenu::FromHandle(HMENU menu) {

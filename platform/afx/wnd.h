@@ -4,6 +4,7 @@
 #include "platform/afx/cstring.h"
 #include "platform/afx/msgmap.h"
 #include "platform/win/gdi.h"
+#include "platform/win/mouse.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/window.h"
 
@@ -30,6 +31,8 @@ struct CRect : RECT {
   CRect(int l, int t, int r, int b) : RECT{l, t, r, b} {}
   int Width() const { return right - left; }
   int Height() const { return bottom - top; }
+  void InflateRect(int x, int y) { ::InflateRect(this, x, y); }
+  BOOL PtInRect(POINT point) const { return ::PtInRect(this, point); }
   operator LPRECT() { return this; }
   operator const RECT*() const { return this; }
 };
@@ -73,6 +76,16 @@ class CPaintDC : public CDC {
   explicit CPaintDC(class CWnd* window);
   ~CPaintDC() override;
   PAINTSTRUCT m_ps{};
+
+ protected:
+  HWND m_hWnd;
+};
+
+// A context for measuring or drawing on a window outside its painting.
+class CClientDC : public CDC {
+ public:
+  explicit CClientDC(class CWnd* window);
+  ~CClientDC() override;
 
  protected:
   HWND m_hWnd;
@@ -168,6 +181,8 @@ class CWnd : public CCmdTarget {
   BOOL RedrawWindow(const RECT* rect = nullptr, HRGN region = nullptr, UINT flags = RDW_INVALIDATE) {
     return ::RedrawWindow(m_hWnd, rect, region, flags);
   }
+  // Mouse input keeps coming to this window (see platform/win/mouse.h).
+  CWnd* SetCapture() { return FromHandle(::SetCapture(m_hWnd)); }
   CWnd* GetDlgItem(int id) const { return FromHandle(::GetDlgItem(m_hWnd, id)); }
   int GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
   CWnd* GetParent() const { return FromHandle(::GetParent(m_hWnd)); }

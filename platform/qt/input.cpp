@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 
 #include "platform/qt/layer.h"
+#include "platform/qt/mouse.h"
 #include "platform/win/styles.h"
 
 namespace layer {
@@ -178,6 +179,7 @@ bool HandleMouse(QObject* object, QMouseEvent* event) {
   const QPoint client = widget->mapTo(w->widget, event->position().toPoint()) - ClientOrigin(*w);
   MSG msg = MakeMsg(hwnd, message, MouseKeys(event->buttons(), event->modifiers()),
                     MAKELPARAM(WORD(client.x()), WORD(client.y())));
+  if (message == WM_MOUSEMOVE) SetPointerShapeFor(hwnd);
   if (!PreTranslate(msg)) Dispatch(msg, object, event);
   // The window under the pointer alone gets the message (see HandleKey).
   event->accept();
@@ -279,6 +281,11 @@ bool DeliverNative(WindowRecord& w, UINT message, WPARAM wParam, LPARAM lParam) 
     return true;
   }
   return false;
+}
+
+void DispatchMadeUpInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  MSG msg = MakeMsg(window, message, wParam, lParam);
+  if (!PreTranslate(msg)) SendMessageA(window, message, wParam, lParam);
 }
 
 void InstallInputFilter() { qApp->installEventFilter(new InputFilter(qApp)); }

@@ -194,6 +194,7 @@ extern const WindowClass kButtonClass;
 extern const WindowClass kStaticClass;
 extern const WindowClass kListViewClass;
 extern const WindowClass kHeaderClass;
+extern const WindowClass kToolTipClass;
 
 // Menus (menus.cpp).
 HMENU CreateSystemMenu();

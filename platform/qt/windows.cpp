@@ -45,7 +45,8 @@ struct DispatchScope {
   }
 };
 
-const WindowClass* const kClasses[] = {&kButtonClass, &kStaticClass, &kListViewClass, &kHeaderClass, &kDialogClass};
+const WindowClass* const kClasses[] = {&kButtonClass,  &kStaticClass, &kListViewClass,
+                                       &kHeaderClass,  &kDialogClass, &kToolTipClass};
 
 bool IsLive(HWND window) {
   if (!window) return false;

@@ -1,7 +1,8 @@
-// The common controls: list view and header, with the platform's published
+// The common controls: list view, header and tooltip, with the platform's published
 // message numbers, flags and records.
 #pragma once
 
+#include "platform/win/messages.h"
 #include "platform/win/types.h"
 
 inline constexpr char WC_LISTVIEWA[] = "SysListView32";
@@ -101,5 +102,34 @@ struct HDITEMA {
   HGDIOBJ hbm;
   int cchTextMax;
   int fmt;
+  LPARAM lParam;
+};
+
+// Tooltips: a popup window that shows a tool's text while the pointer rests
+// on the tool. The owner relays its mouse input (TTM_RELAYEVENT); the tip
+// shows after the pointer has rested half a second inside a tool's rectangle
+// and hides after five seconds, when the pointer leaves the rectangle, or
+// at a click (and stays hidden until the pointer has left that tool).
+inline constexpr char TOOLTIPS_CLASSA[] = "tooltips_class32";
+
+inline constexpr UINT TTM_ADDTOOLA = WM_USER + 4;
+inline constexpr UINT TTM_RELAYEVENT = WM_USER + 7;
+// Everything but the text, which TTM_GETTEXTA gives.
+inline constexpr UINT TTM_GETTOOLINFOA = WM_USER + 8;
+// wParam: the size of the buffer that lpszText points to, in characters.
+inline constexpr UINT TTM_GETTEXTA = WM_USER + 11;
+inline constexpr UINT TTM_UPDATETIPTEXTA = WM_USER + 12;
+inline constexpr UINT TTM_GETTOOLCOUNT = WM_USER + 13;
+
+// A tool is found by its window and id; its rectangle (client coordinates of
+// that window) is where the pointer must rest. Flags are kept, not acted on.
+struct TOOLINFOA {
+  UINT cbSize;
+  UINT uFlags;
+  HWND hwnd;
+  UINT_PTR uId;
+  RECT rect;
+  HINSTANCE hinst;
+  LPSTR lpszText;
   LPARAM lParam;
 };

@@ -77,6 +77,9 @@ inline constexpr UINT BM_CLICK = 0x00F5;
 inline constexpr UINT BN_CLICKED = 0;
 inline constexpr UINT STN_CLICKED = 0;
 
+// Where the pointer is on a window (WM_SETCURSOR's low word of lParam).
+inline constexpr UINT HTCLIENT = 1;
+
 // What a control wants of the dialog's keyboard handling (WM_GETDLGCODE).
 inline constexpr UINT DLGC_WANTARROWS = 0x0001;
 inline constexpr UINT DLGC_WANTTAB = 0x0002;

@@ -23,3 +23,10 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 // benchmarks install their own to see and answer boxes. Returns the previous.
 using MessageBoxHandler = int (*)(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
+
+// The desktop's beep for a kind of box (MB_ICONEXCLAMATION, ...).
+BOOL MessageBeep(UINT type);
+// Who beeps: the layer's own unless a test installs its own (null restores
+// the layer's). Returns the previous.
+using MessageBeepHandler = BOOL (*)(UINT type);
+MessageBeepHandler SetMessageBeepHandler(MessageBeepHandler handler);

@@ -63,6 +63,17 @@ inline constexpr UINT SWP_SHOWWINDOW = 0x0040;
 inline constexpr UINT SWP_HIDEWINDOW = 0x0080;
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+// Left and top are inside a rectangle, right and bottom outside it.
+inline BOOL PtInRect(const RECT* rect, POINT point) {
+  return rect && point.x >= rect->left && point.x < rect->right && point.y >= rect->top && point.y < rect->bottom;
+}
+// Grows the rectangle by dx on the left and the right, dy at the top and the
+// bottom (shrinks it for negative values).
+inline BOOL InflateRect(LPRECT rect, int dx, int dy) {
+  if (!rect) return FALSE;
+  *rect = {rect->left - dx, rect->top - dy, rect->right + dx, rect->bottom + dy};
+  return TRUE;
+}
 
 inline constexpr int SW_HIDE = 0;
 inline constexpr int SW_SHOWNORMAL = 1;
