@@ -101,4 +101,8 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 running && fail "Esc did not end the program: the main window did not get the focus back"
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
 echo "PASS: Alt+Space, o opened the About box, Enter closed it; F1 told that help cannot be launched; Esc ended the program"
