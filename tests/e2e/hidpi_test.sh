@@ -7,42 +7,13 @@
 #   hidpi_test.sh <orvel-diag binary> <artefact folder>
 set -euo pipefail
 
-bin=$(realpath "$1")
-artefacts=$2
-mkdir -p "$artefacts"
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$work/app.log" ] && sed 's/^/app: /' "$work/app.log" >&2
-  exit 1
-}
+. "$(dirname "$0")/common.sh" "$@"
 
 # An empty shared-component folder: the window alone is looked at.
 mkdir -p "$work/common/Dezadovu Shared"
-cat >"$work/registry.reg" <<EOF
-Windows Registry Editor Version 5.00
+write_registry "$work/common"
 
-[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion]
-"CommonFilesDir"="$work/common"
-EOF
-
-# A display of our own, big enough for the doubled window.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_display 1600x1000
 
 # Starts the program at scale $1, keeps a screenshot, notes the window's
 # WIDTH and HEIGHT, and closes it with Esc.

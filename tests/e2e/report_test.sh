@@ -6,43 +6,15 @@
 #   report_test.sh <orvel-diag binary> <artefact folder>
 set -euo pipefail
 
-bin=$(realpath "$1")
-artefacts=$2
-mkdir -p "$artefacts"
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$work/app.log" ] && sed 's/^/app: /' "$work/app.log" >&2
-  exit 1
-}
+. "$(dirname "$0")/common.sh" "$@"
 
 shared="$work/common/Dezadovu Shared"
 mkdir -p "$shared/podsložka"
 head -c 4096 /dev/zero >"$shared/data.bin"
 : >"$shared/prázdný.txt"
-cat >"$work/registry.reg" <<REG
-Windows Registry Editor Version 5.00
+write_registry "$work/common"
 
-[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion]
-"CommonFilesDir"="$work/common"
-REG
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_display
 
 env -u QT_QPA_PLATFORM ORVEL_REGISTRY="$work/registry.reg" "$bin" >"$work/app.log" 2>&1 &
 app_pid=$!
@@ -72,13 +44,20 @@ xdotool windowfocus --sync "$dialog" 2>/dev/null || true
 sleep 0.3
 import -window root "$artefacts/save_as.png"
 # The name field holds "orvel-diag", selected: typing replaces it; ".txt" is added.
-xdotool type --delay 10 "$work/zpráva"
+# (An ASCII name: xdotool types other characters through a remapped key,
+# which does not always arrive.)
+xdotool type --delay 10 "$work/zprava"
+sleep 0.3
 xdotool key Return
 
-report="$work/zpráva.txt"
-for _ in $(seq 50); do
-  [ -s "$report" ] && break
-  sleep 0.1
+report="$work/zprava.txt"
+for attempt in 1 2; do
+  for _ in $(seq 50); do
+    [ -s "$report" ] && break 2
+    sleep 0.1
+  done
+  # A completion list over the name field takes the first Enter.
+  xdotool key Return
 done
 [ -s "$report" ] || fail "no report at $report"
 

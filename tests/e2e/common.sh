@@ -1,0 +1,46 @@
+# What every end-to-end script shares: its arguments (the orvel-diag binary
+# and the artefact folder), a work folder removed at the end together with
+# the program and the display, fail(), and a display of our own.
+#
+#   . "$(dirname "$0")/common.sh" "$@"
+
+bin=$(realpath "$1")
+artefacts=$2
+mkdir -p "$artefacts"
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$work/app.log" ] && sed 's/^/app: /' "$work/app.log" >&2
+  exit 1
+}
+
+# A registry file at $work/registry.reg naming $1 as the Common Files folder.
+write_registry() {
+  cat >"$work/registry.reg" <<REG
+Windows Registry Editor Version 5.00
+
+[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion]
+"CommonFilesDir"="$1"
+REG
+}
+
+# Xvfb on a free display (it tells its number when it is ready), of the
+# given size or 1024x768; exports DISPLAY.
+start_display() {
+  Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+  done
+  [ -s "$work/display" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$work/display")"
+}
