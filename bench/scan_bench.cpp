@@ -35,6 +35,7 @@
 #include "platform/win/msgbox.h"
 #include "platform/win/threads.h"
 #include "tests/support/pe_writer.h"
+#include "tests/support/read_floor.h"
 #include "tests/support/ui.h"
 
 namespace {
@@ -119,19 +120,7 @@ std::vector<std::string> PathsIn(const std::string& dir) {
 }
 
 // Touching each file at all: what no scan can beat.
-int g_sink = 0;
-double FloorMs(const std::vector<std::string>& paths) {
-  const auto start = Clock::now();
-  char buffer[4096];
-  for (const std::string& path : paths) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat st;
-    if (fstat(fd, &st) == 0 && read(fd, buffer, sizeof buffer) > 0) g_sink += buffer[0];
-    close(fd);
-  }
-  return Ms(Clock::now() - start);
-}
+double FloorMs(const std::vector<std::string>& paths) { return ReadFloorSeconds(paths) * 1000; }
 
 // --- The driver: steps run one by one inside the dialog's own modal loop; a
 // step may name what must hold before the next one runs.
@@ -401,5 +390,5 @@ int main(int argc, char** argv) {
   dlg.DoModal();
   WaitForThreads(5000);
   std::fflush(stdout);
-  return g_sink == -1;
+  return 0;
 }

@@ -16,28 +16,16 @@
 
 #include "scan/file_version.h"
 #include "tests/support/pe_writer.h"
+#include "tests/support/read_floor.h"
 #include "tests/support/tempdir.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int g_sink = 0;
-
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
-double FloorPass(const std::vector<std::string>& paths) {
-  const auto start = Clock::now();
-  char buffer[4096];
-  for (const std::string& path : paths) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat st;
-    if (fstat(fd, &st) == 0 && read(fd, buffer, sizeof buffer) > 0) g_sink += buffer[0];
-    close(fd);
-  }
-  return Seconds(start);
-}
+double FloorPass(const std::vector<std::string>& paths) { return ReadFloorSeconds(paths); }
 
 double ReaderPass(const std::vector<std::string>& paths, int* found) {
   const auto start = Clock::now();
@@ -92,5 +80,5 @@ int main() {
               bigBest / 1000 * 1e6, found == 1000 ? "read" : "NOT read");
   std::printf("image of %lld KB:                      %7.2f us/read\n", (long long)(std::filesystem::file_size(paths[0]) >> 10),
               smallBest / 1000 * 1e6);
-  return g_sink == -1;
+  return 0;
 }
