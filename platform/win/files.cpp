@@ -123,27 +123,35 @@ bool ToNativePath(std::string_view path, NativePath* out) {
   return true;
 }
 
-// The descriptor of a regular file opened for reading, or -1 with the last
-// error set. The file is first only located (O_PATH opens nothing, so a
-// device's driver or a pipe's writer is never involved), then that very file
-// is opened again through its descriptor's link.
-int OpenRegularFile(LPCSTR path) {
+// The regular file that `path` names, only located (O_PATH opens nothing, so
+// a device's driver or a pipe's writer is never involved); an empty
+// descriptor with the last error set for anything else.
+UniqueFd LocateRegularFile(LPCSTR path) {
   if (!path) {
     SetLastError(ERROR_INVALID_PARAMETER);
-    return -1;
+    return UniqueFd();
   }
   NativePath native;
-  if (!ToNativePath(path, &native)) return -1;
-  const UniqueFd located(openat(native.At(), native.rest.c_str(), O_PATH | O_CLOEXEC));
+  if (!ToNativePath(path, &native)) return UniqueFd();
+  UniqueFd located(openat(native.At(), native.rest.c_str(), O_PATH | O_CLOEXEC));
   struct stat st;
   if (!located || fstat(located.get(), &st) != 0) {
     SetLastError(ErrorFromErrno(errno));
-    return -1;
+    return UniqueFd();
   }
   if (!S_ISREG(st.st_mode)) {
     SetLastError(ERROR_ACCESS_DENIED);
-    return -1;
+    return UniqueFd();
   }
+  return located;
+}
+
+// The descriptor of a regular file opened for reading, or -1 with the last
+// error set: the located file itself is opened again through its
+// descriptor's link.
+int OpenRegularFile(LPCSTR path) {
+  const UniqueFd located = LocateRegularFile(path);
+  if (!located) return -1;
   char link[32];
   std::snprintf(link, sizeof link, "/proc/self/fd/%d", located.get());
   const int fd = open(link, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -151,6 +159,7 @@ int OpenRegularFile(LPCSTR path) {
   return fd;
 }
 
+// A file handle: the located file.
 class OpenFile final : public KernelObject {
  public:
   explicit OpenFile(int fd) : m_fd(fd) {}
@@ -369,9 +378,16 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  const int fd = OpenRegularFile(path);
-  if (fd < 0) return INVALID_HANDLE_VALUE;
-  const HANDLE handle = AddHandle(std::make_shared<OpenFile>(fd));
+  // Nothing reads through a file handle, so the handle keeps the located
+  // file and spares a second open; whether this user may read it is asked
+  // instead, so that an unreadable file fails here as its open would.
+  UniqueFd located = LocateRegularFile(path);
+  if (!located) return INVALID_HANDLE_VALUE;
+  if (faccessat(located.get(), "", R_OK, AT_EMPTY_PATH | AT_EACCESS) != 0) {
+    SetLastError(ErrorFromErrno(errno));
+    return INVALID_HANDLE_VALUE;
+  }
+  const HANDLE handle = AddHandle(std::make_shared<OpenFile>(located.release()));
   return handle ? handle : INVALID_HANDLE_VALUE;
 }
 

@@ -80,8 +80,9 @@ BOOL FindClose(HANDLE search);
 
 // Opens for reading only (GENERIC_READ, OPEN_EXISTING; other values:
 // ERROR_INVALID_PARAMETER): never blocks, and only regular files open (a
-// pipe, socket, device or folder fails with ERROR_ACCESS_DENIED). Sharing
-// modes are not enforced: Linux has no mandatory file locks.
+// pipe, socket, device or folder fails with ERROR_ACCESS_DENIED, and so does
+// a file this user may not read). Sharing modes are not enforced: Linux has
+// no mandatory file locks.
 HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD shareMode, SECURITY_ATTRIBUTES* security,
                    DWORD creation, DWORD flags, HANDLE templateFile);
 // The creation time is the birth time, or the last-modification time where

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -219,6 +220,32 @@ TEST(CreateFile, OpensRegularFilesForReadingOnly) {
   }
   EXPECT_EQ(CreateFileA(nullptr, GENERIC_READ, 0, nullptr, OPEN_EXISTING, kNormal, nullptr), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+}
+
+// A file this user may not read fails as its open would, in CreateFileA and
+// in the version reader's open alike. Root reads everything, so the checks
+// run in a child that has given its rights up.
+TEST(CreateFile, AFileThisUserMayNotReadIsRefused) {
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  const std::string readable = dir.Write("readable.dll", "data");
+  const std::string secret = dir.Write("secret.dll", "data");
+  ASSERT_EQ(chmod(secret.c_str(), 0200), 0);
+  EXPECT_EXIT(
+      {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+                               setresuid(65534, 65534, 65534) != 0))
+          _exit(2);
+        const HANDLE open = CreateFileA(readable.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, kNormal, nullptr);
+        if (open == INVALID_HANDLE_VALUE || !CloseHandle(open) || !Contents(readable)) _exit(3);
+        SetLastError(0);
+        if (CreateFileA(secret.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, kNormal, nullptr) !=
+                INVALID_HANDLE_VALUE ||
+            GetLastError() != ERROR_ACCESS_DENIED)
+          _exit(4);
+        _exit(Contents(secret) ? 5 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(FileInformation, SizesOf4GiBAndMoreSplitIntoHighAndLow) {
