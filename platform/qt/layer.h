@@ -106,6 +106,8 @@ class UiCall {
   virtual void Cancel() { Complete(); }
   // The window the call is for, if any.
   HWND target{};
+  // The call handed over before this one, while both wait to be taken.
+  UiCall* next = nullptr;
   // Releases the waiting thread; the call must not be touched afterwards.
   void Complete();
   void WaitForCompletion();

@@ -1,11 +1,13 @@
 // Work handed from other threads to the UI thread.
 //
-// A caller queues its call and waits; the UI thread is woken once (through an
-// eventfd its event loop watches, so that every loop it runs, nested modal
-// loops included, takes calls) and then drains calls in bursts while they keep
-// coming: it spins briefly between calls, gives its event loop a turn every
-// few milliseconds, and sleeps when no call has come for a while. The caller
-// spins briefly for its answer before it sleeps.
+// A caller pushes its call onto a lock-free stack and waits; the UI thread is
+// woken once (through an eventfd its event loop watches, so that every loop it
+// runs, nested modal loops included, takes calls) and then drains calls in
+// bursts while they keep coming: it spins briefly between calls, gives its
+// event loop a turn every few milliseconds, and sleeps when no call has come
+// for a while. The caller spins briefly for its answer before it sleeps. No
+// lock is shared on the way: a hand-off moves the stack's head and the call
+// itself between the cores, and nothing else.
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -33,14 +35,18 @@ constexpr auto kBurstLimit = std::chrono::milliseconds(4);
 // How long a caller spins for its answer before it sleeps.
 constexpr auto kCallerSpin = std::chrono::microseconds(50);
 
-std::mutex g_queueMutex;
-std::deque<UiCall*> g_queue;
-std::atomic<size_t> g_queued{0};
+// Calls handed over and not yet taken, newest first, linked through their
+// `next`.
+std::atomic<UiCall*> g_pushed{nullptr};
+// Calls taken off the stack and not yet run, oldest first; UI thread only.
+std::deque<UiCall*> g_held;
 // True while the UI thread is draining or a wake-up is on its way: callers
 // then need not wake it.
-bool g_uiAwake = false;
-// True while a UI thread takes calls.
-bool g_pumpRunning = false;
+std::atomic<bool> g_uiAwake{false};
+// True while a UI thread takes calls. Callers count themselves in while they
+// hand a call over, so that stopping can wait until none is half way.
+std::atomic<bool> g_pumpRunning{false};
+std::atomic<int> g_handingOver{0};
 int g_eventFd = -1;
 QSocketNotifier* g_notifier = nullptr;
 
@@ -74,13 +80,26 @@ void WakeUiThread() {
   [[maybe_unused]] const ssize_t n = write(g_eventFd, &one, sizeof one);
 }
 
+// Moves what callers pushed behind the calls already held, oldest first.
+void TakePushed() {
+  UiCall* call = g_pushed.exchange(nullptr, std::memory_order_acquire);
+  UiCall* oldest = nullptr;
+  while (call) {
+    UiCall* const newer = call;
+    call = call->next;
+    newer->next = oldest;
+    oldest = newer;
+  }
+  for (; oldest; oldest = oldest->next) g_held.push_back(oldest);
+}
+
 bool TakeQueued(std::deque<UiCall*>& batch) {
-  if (g_queued.load(std::memory_order_acquire) == 0) return false;
-  std::lock_guard lock(g_queueMutex);
-  batch.swap(g_queue);
-  g_queued.store(0, std::memory_order_relaxed);
+  if (g_pushed.load(std::memory_order_relaxed)) TakePushed();
+  batch.swap(g_held);
   return !batch.empty();
 }
+
+bool AnythingQueued() { return !g_held.empty() || g_pushed.load() != nullptr; }
 
 void Burst() {
   uint64_t count;
@@ -103,11 +122,11 @@ void Burst() {
       return;
     }
     if (now - lastCall > kIdleSpin) {
-      std::lock_guard lock(g_queueMutex);
-      if (g_queue.empty()) {
-        g_uiAwake = false;
-        return;
-      }
+      // Asleep from here on, unless a call came meanwhile: its caller saw
+      // the UI thread awake and sent no wake-up, so the burst goes on, or
+      // it has sent one already, and that wake-up takes the call.
+      g_uiAwake.store(false);
+      if (!AnythingQueued() || g_uiAwake.exchange(true)) return;
       continue;
     }
     SpinTurn(turns);
@@ -154,37 +173,29 @@ bool RunOnUiThread(UiCall& call) {
 }
 
 bool PostToUiThread(UiCall* call) {
-  bool wake;
-  {
-    std::lock_guard lock(g_queueMutex);
-    if (!g_pumpRunning) {
-      wake = false;
-    } else {
-      g_queue.push_back(call);
-      g_queued.store(g_queue.size(), std::memory_order_release);
-      wake = !g_uiAwake;
-      g_uiAwake = true;
-      call = nullptr;
+  g_handingOver.fetch_add(1);
+  const bool running = g_pumpRunning.load();
+  if (running) {
+    call->next = g_pushed.load(std::memory_order_relaxed);
+    while (!g_pushed.compare_exchange_weak(call->next, call)) {
     }
   }
-  if (call) return false;
-  if (wake) WakeUiThread();
+  g_handingOver.fetch_sub(1);
+  if (!running) return false;
+  if (!g_uiAwake.load() && !g_uiAwake.exchange(true)) WakeUiThread();
   return true;
 }
 
 void CancelCallsFor(const std::function<bool(HWND)>& dead) {
+  TakePushed();
   std::deque<UiCall*> cancelled;
-  {
-    std::lock_guard lock(g_queueMutex);
-    for (auto it = g_queue.begin(); it != g_queue.end();) {
-      if ((*it)->target && dead((*it)->target)) {
-        cancelled.push_back(*it);
-        it = g_queue.erase(it);
-      } else {
-        ++it;
-      }
+  for (auto it = g_held.begin(); it != g_held.end();) {
+    if ((*it)->target && dead((*it)->target)) {
+      cancelled.push_back(*it);
+      it = g_held.erase(it);
+    } else {
+      ++it;
     }
-    g_queued.store(g_queue.size(), std::memory_order_release);
   }
   for (UiCall* call : cancelled) call->Cancel();
 }
@@ -194,15 +205,12 @@ void StartUiCallPump() {
   if (g_eventFd < 0) g_eventFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   g_notifier = new QSocketNotifier(g_eventFd, QSocketNotifier::Read);
   QObject::connect(g_notifier, &QSocketNotifier::activated, [] { Burst(); });
-  std::lock_guard lock(g_queueMutex);
   g_pumpRunning = true;
 }
 
 void StopUiCallPump() {
-  {
-    std::lock_guard lock(g_queueMutex);
-    g_pumpRunning = false;
-  }
+  g_pumpRunning = false;
+  while (g_handingOver.load() != 0) std::this_thread::yield();
   // Calls still queued are answered now: every window is gone by then, so
   // each of them ends at once.
   std::deque<UiCall*> batch;
@@ -212,7 +220,6 @@ void StopUiCallPump() {
   }
   delete g_notifier;
   g_notifier = nullptr;
-  std::lock_guard lock(g_queueMutex);
   g_uiAwake = false;
 }
 

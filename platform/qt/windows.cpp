@@ -20,7 +20,7 @@
 namespace layer {
 namespace {
 
-// Handles of live windows; read by any thread.
+// Handles of live windows; changed by the UI thread, read by any thread.
 std::mutex g_liveMutex;
 std::unordered_set<HWND> g_live;
 
@@ -50,6 +50,8 @@ const WindowClass* const kClasses[] = {&kButtonClass,  &kStaticClass, &kListView
 
 bool IsLive(HWND window) {
   if (!window) return false;
+  // The UI thread is the only one that changes the set.
+  if (IsUiThread()) return g_live.count(window) != 0;
   std::lock_guard lock(g_liveMutex);
   return g_live.count(window) != 0;
 }

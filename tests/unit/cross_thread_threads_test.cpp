@@ -86,6 +86,45 @@ TEST_F(CrossThread, WorkersMessagesAreCarriedOutByTheUiThread) {
   list.m_hWnd = nullptr;
 }
 
+// Posted and sent calls from several threads at once: each thread's calls
+// are carried out in the order it made them, and none is lost.
+constexpr UINT kSequence = WM_USER + 7;
+std::vector<std::vector<WPARAM>> g_received;
+
+LRESULT SequenceProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kSequence) {
+    g_received.at(size_t(lParam)).push_back(wParam);
+    return 1;
+  }
+  return CallWindowProcA(g_listProc, window, message, wParam, lParam);
+}
+
+TEST_F(CrossThread, EachThreadsCallsArriveInTheOrderItMadeThem) {
+  constexpr int kWorkers = 3;
+  constexpr WPARAM kCalls = 2000;
+  g_received.assign(kWorkers, {});
+  g_listProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(m_list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SequenceProc)));
+  std::atomic<int> finished{0};
+  std::vector<std::thread> workers;
+  for (int w = 0; w < kWorkers; ++w)
+    workers.emplace_back([&, w] {
+      // Mostly posted, every tenth sent: a sent call arrives after the posts before it.
+      for (WPARAM i = 0; i < kCalls; ++i) {
+        if (i % 10 == 9)
+          EXPECT_EQ(SendMessageA(m_list, kSequence, i, w), 1);
+        else
+          EXPECT_TRUE(PostMessageA(m_list, kSequence, i, w));
+      }
+      ++finished;
+    });
+  EXPECT_TRUE(PumpUntil([&] { return finished == kWorkers; }, 60000));
+  for (auto& worker : workers) worker.join();
+  PumpFor(50);
+  std::vector<WPARAM> expected(kCalls);
+  for (WPARAM i = 0; i < kCalls; ++i) expected[i] = i;
+  for (int w = 0; w < kWorkers; ++w) EXPECT_EQ(g_received[size_t(w)], expected) << "worker " << w;
+}
+
 // The box runs a loop of its own on the UI thread; the worker's messages are
 // carried out inside it. A timer answers the box once the worker is done
 // (or after a while, failing the test).
