@@ -344,7 +344,9 @@ TEST_F(AboutBox, F1AsksTheHelpEngineForTheActiveDialogsTopic) {
     std::vector<std::function<void()>> steps;
     if (c.inAbout) steps.push_back(OpenAbout(dlg));
     steps.push_back([&] {
-      if (c.inAbout) EXPECT_NE(AwaitAboutBox(dlg.m_hWnd), nullptr) << c.where;
+      if (c.inAbout) {
+        EXPECT_NE(AwaitAboutBox(dlg.m_hWnd), nullptr) << c.where;
+      }
       c.press(dlg);
     });
     steps.push_back([&] {
