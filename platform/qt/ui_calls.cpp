@@ -8,6 +8,7 @@
 // for a while. The caller spins briefly for its answer before it sleeps. No
 // lock is shared on the way: a hand-off moves the stack's head and the call
 // itself between the cores, and nothing else.
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -47,6 +48,9 @@ std::atomic<bool> g_uiAwake{false};
 // hand a call over, so that stopping can wait until none is half way.
 std::atomic<bool> g_pumpRunning{false};
 std::atomic<int> g_handingOver{0};
+// Calls the UI thread is carrying out, one inside another when a call's
+// handler runs a loop of its own; UI thread only.
+int g_running = 0;
 int g_eventFd = -1;
 QSocketNotifier* g_notifier = nullptr;
 
@@ -93,10 +97,15 @@ void TakePushed() {
   for (; oldest; oldest = oldest->next) g_held.push_back(oldest);
 }
 
-bool TakeQueued(std::deque<UiCall*>& batch) {
-  if (g_pushed.load(std::memory_order_relaxed)) TakePushed();
-  batch.swap(g_held);
-  return !batch.empty();
+// The oldest call waiting, or null. Calls are taken one at a time, so that a
+// call whose handler runs a loop of its own (a box) holds back none of the
+// others: that loop takes them.
+UiCall* TakeOldest() {
+  if (g_held.empty() && g_pushed.load(std::memory_order_relaxed)) TakePushed();
+  if (g_held.empty()) return nullptr;
+  UiCall* const call = g_held.front();
+  g_held.pop_front();
+  return call;
 }
 
 bool AnythingQueued() { return !g_held.empty() || g_pushed.load() != nullptr; }
@@ -106,20 +115,21 @@ void Burst() {
   [[maybe_unused]] const ssize_t n = read(g_eventFd, &count, sizeof count);
   const auto start = Clock::now();
   auto lastCall = start;
-  std::deque<UiCall*> batch;
   int turns = 0;
   for (;;) {
-    if (TakeQueued(batch)) {
-      for (UiCall* call : batch) call->Run();
-      batch.clear();
-      lastCall = Clock::now();
-      turns = 0;
-    }
     const auto now = Clock::now();
     if (now - start > kBurstLimit) {
       // Let the event loop have its turn, then come back.
       WakeUiThread();
       return;
+    }
+    if (UiCall* call = TakeOldest()) {
+      ++g_running;
+      call->Run();
+      --g_running;
+      lastCall = now;
+      turns = 0;
+      continue;
     }
     if (now - lastCall > kIdleSpin) {
       // Asleep from here on, unless a call came meanwhile: its caller saw
@@ -205,6 +215,14 @@ void StartUiCallPump() {
   if (g_eventFd < 0) g_eventFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   g_notifier = new QSocketNotifier(g_eventFd, QSocketNotifier::Read);
   QObject::connect(g_notifier, &QSocketNotifier::activated, [] { Burst(); });
+  // A loop that a call's handler runs (a box) is about to wait: the burst
+  // that runs the call takes nothing until the loop ends, so callers must
+  // wake this loop from now on.
+  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [] {
+    if (g_running == 0) return;
+    g_uiAwake.store(false);
+    if (AnythingQueued() && !g_uiAwake.exchange(true)) WakeUiThread();
+  });
   g_pumpRunning = true;
 }
 
@@ -213,11 +231,7 @@ void StopUiCallPump() {
   while (g_handingOver.load() != 0) std::this_thread::yield();
   // Calls still queued are answered now: every window is gone by then, so
   // each of them ends at once.
-  std::deque<UiCall*> batch;
-  while (TakeQueued(batch)) {
-    for (UiCall* call : batch) call->Run();
-    batch.clear();
-  }
+  while (UiCall* call = TakeOldest()) call->Run();
   delete g_notifier;
   g_notifier = nullptr;
   g_uiAwake = false;

@@ -157,6 +157,57 @@ TEST_F(CrossThread, CallsAreCarriedOutInsideAMessageBoxLoop) {
   EXPECT_EQ(SendMessageA(m_list, LVM_GETITEMCOUNT, 0, 0), 200);
 }
 
+// A posted call whose handler runs a loop of its own (a box) holds back no
+// other call: a call made right after it is carried out inside that loop.
+constexpr UINT kOpenBox = WM_USER + 8;
+constexpr UINT kAfterBox = WM_USER + 9;
+std::atomic<bool> g_afterBoxRan{false};
+std::atomic<bool> g_boxClosed{false};
+bool g_boxTimedOut = false;
+HWND g_boxOwner{};
+
+void AnswerWhenAfterBoxRan(HWND, UINT, UINT_PTR, DWORD) {
+  if (g_ticks < 0) return;
+  if (g_afterBoxRan || ++g_ticks == 300) {
+    g_boxTimedOut = !g_afterBoxRan;
+    g_ticks = -1;
+    TypeKey(VK_RETURN);
+  }
+}
+
+LRESULT BoxOpeningProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kOpenBox) {
+    g_ticks = 0;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 10, &AnswerWhenAfterBoxRan);
+    MessageBoxA(g_boxOwner, "Probíhá kontrola", "Informace", MB_OK);
+    KillTimer(nullptr, timer);
+    g_boxClosed = true;
+    return 0;
+  }
+  if (message == kAfterBox) {
+    g_afterBoxRan = true;
+    return 1;
+  }
+  return CallWindowProcA(g_listProc, window, message, wParam, lParam);
+}
+
+TEST_F(CrossThread, ACallAfterAPostedBoxIsCarriedOutWhileTheBoxIsUp) {
+  g_afterBoxRan = false;
+  g_boxClosed = false;
+  g_boxTimedOut = false;
+  g_boxOwner = m_dialog;
+  g_listProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(m_list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&BoxOpeningProc)));
+  std::atomic<LRESULT> answer{-1};
+  std::thread worker([&] {
+    PostMessageA(m_list, kOpenBox, 0, 0);
+    answer = SendMessageA(m_list, kAfterBox, 0, 0);
+  });
+  EXPECT_TRUE(PumpUntil([&] { return answer != -1 && g_boxClosed; }, 10000));
+  worker.join();
+  EXPECT_EQ(answer, 1);
+  EXPECT_FALSE(g_boxTimedOut) << "the call waited for the box to close";
+}
+
 TEST_F(CrossThread, ADestroyedWindowAnswersAtOnceWithoutTheUiThread) {
   DestroyWindow(m_dialog);
   // The UI thread does not pump while it waits here.
