@@ -44,3 +44,19 @@ start_display() {
   [ -s "$work/display" ] || fail "Xvfb did not start"
   export DISPLAY=":$(head -n1 "$work/display")"
 }
+
+# Scans by keyboard from the main window's first focus ("Zavřít": two Tabs
+# reach "Zahájit kontrolu") and dismisses the completion box with Enter.
+scan_and_dismiss() {
+  xdotool key Tab Tab space
+  local box
+  box=$(timeout 20 xdotool search --sync --onlyvisible --name '^Informace$' | head -n1) ||
+    fail "the completion box did not appear"
+  xdotool windowfocus --sync "$box" 2>/dev/null || true
+  xdotool key Return
+  for _ in $(seq 50); do
+    xdotool search --onlyvisible --name '^Informace$' >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  fail "Enter did not dismiss the completion box"
+}

@@ -51,17 +51,7 @@ if ! nm -C "$bin" 2>/dev/null | grep 'ScanThreadProc' >/dev/null; then
   exit 77
 fi
 
-# Focus starts on "Zavřít": two Tabs reach "Zahájit kontrolu".
-xdotool key Tab Tab space
-box=$(timeout 20 xdotool search --sync --onlyvisible --name '^Informace$' | head -n1) ||
-  fail "the completion box did not appear"
-xdotool windowfocus --sync "$box" 2>/dev/null || true
-xdotool key Return
-for _ in $(seq 50); do
-  xdotool search --onlyvisible --name '^Informace$' >/dev/null 2>&1 || break
-  sleep 0.1
-done
-xdotool search --onlyvisible --name '^Informace$' >/dev/null 2>&1 && fail "Enter did not dismiss the completion box"
+scan_and_dismiss
 sleep 0.3
 import -window root "$artefacts/main_window.png"
 

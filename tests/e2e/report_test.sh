@@ -23,16 +23,7 @@ window=$(timeout 10 xdotool search --sync --onlyvisible --name '^ORVEL Diagnosti
 xdotool windowfocus --sync "$window"
 sleep 0.3
 
-# Scan: focus starts on "Zavřít"; two Tabs reach "Zahájit kontrolu".
-xdotool key Tab Tab space
-box=$(timeout 20 xdotool search --sync --onlyvisible --name '^Informace$' | head -n1) ||
-  fail "the completion box did not appear"
-xdotool windowfocus --sync "$box" 2>/dev/null || true
-xdotool key Return
-for _ in $(seq 50); do
-  xdotool search --onlyvisible --name '^Informace$' >/dev/null 2>&1 || break
-  sleep 0.1
-done
+scan_and_dismiss
 
 # Save: the focus is back on "Zahájit kontrolu"; Shift+Tab reaches "Uložit".
 xdotool windowfocus --sync "$window" 2>/dev/null || true
