@@ -11,10 +11,14 @@ void CString::Format(LPCSTR format, ...) {
   va_start(args, format);
   va_list copy;
   va_copy(copy, args);
-  const int length = std::vsnprintf(nullptr, 0, format, copy);
+  // Most texts fit a small buffer, and are then formatted once.
+  char small[256];
+  const int length = std::vsnprintf(small, sizeof small, format, copy);
   va_end(copy);
   if (length < 0) {
     m_str.clear();
+  } else if (size_t(length) < sizeof small) {
+    m_str.assign(small, size_t(length));
   } else {
     m_str.resize(size_t(length) + 1);
     std::vsnprintf(m_str.data(), m_str.size(), format, args);

@@ -35,9 +35,13 @@ TEST(CString, FormatsAsPrintfDoes) {
   };
   for (const auto& c : cases) EXPECT_STREQ(static_cast<LPCSTR>(c.got), c.expected);
 
-  CString longText;
-  longText.Format("%s", std::string(5000, 'x').c_str());
-  EXPECT_EQ(longText.GetLength(), 5000);
+  // Texts about as long as a small buffer, and far longer, come out whole.
+  for (const size_t length : {255, 256, 257, 5000}) {
+    const std::string text(length, 'x');
+    CString formatted;
+    formatted.Format("%s", text.c_str());
+    EXPECT_EQ(std::string(static_cast<LPCSTR>(formatted)), text) << length;
+  }
 }
 
 TEST(CString, LoadsTheStringTableInCodePage1250) {
