@@ -7,18 +7,11 @@
 
 #include <cerrno>
 
-#include "platform/win/codepage.h"
+#include "platform/win/filenames.h"
 
 namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;
-
-std::string NativePath(LPCSTR path) {
-  std::string native = Utf8FromCp1250(path);
-  for (char& c : native)
-    if (c == '\\') c = '/';
-  return native;
-}
 
 std::string DirectoryOf(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -77,7 +70,8 @@ BOOL CStdioFile::Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pErr
 
   m_strFileName = lpszFileName;
   m_bText = (nOpenFlags & typeText) != 0;
-  m_strTarget = NativePath(lpszFileName);
+  // The path chosen in Save As is the file it names, whatever its characters.
+  m_strTarget = PathOnDisk(lpszFileName);
   if (m_strTarget.empty()) return fail(ENOENT);
   if (!ResolveLinks(m_strTarget)) return fail(errno);
 

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/win/filenames.h"
 #include "tests/support/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -107,6 +108,35 @@ TEST(StdioFile, WritingThroughASymlinkReplacesItsTarget) {
 
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(ReadAll(target), "new\r\n");
+}
+
+// A path handed out in 1250 opens exactly the file it stands for, never the
+// one whose name its text also spells, nor one an earlier text stood for.
+TEST(StdioFile, ADeliveredPathOpensExactlyItsFile) {
+  TempDir dir;
+  dir.Write("c?d.txt", "unrelated");
+  dir.Write("?/r.txt", "unrelated");
+  dir.Write("a?b.txt", "unrelated");
+  dir.Write("t?b.txt", "unrelated");
+  dir.MakeDir("日");
+  const struct {
+    std::string name;
+    std::string delivered;
+  } cases[] = {
+      {"c日d.txt", "c?d.txt"},
+      {"日/r.txt", "?/r.txt"},
+      {"a\\b.txt", "a?b.txt"},
+      {"t\tb.txt", "t?b.txt"},
+      {"c?d.txt", "c?d.txt"},  // exactly this name, after c日d.txt was delivered as it
+  };
+  for (const auto& c : cases) {
+    const std::string text = DeliverPath(dir.path() + "/" + c.name);
+    EXPECT_EQ(text, dir.path() + "/" + c.delivered);
+    auto expected = dir.Contents();
+    WriteReport(text, c.name + "\n");
+    expected[c.name] = c.name + "\r\n";
+    EXPECT_EQ(dir.Contents(), expected) << c.name;
+  }
 }
 
 TEST(StdioFile, ADestinationThatCannotBeOpenedIsExplained) {
