@@ -144,6 +144,7 @@ $(diff <(echo "$want") <(echo "$after") || true)"
     sleep 0.1
   done
   kill -0 "$app_pid" 2>/dev/null && fail "$name: the program did not end after Esc"
+  wait "$app_pid" || fail "$name: the program ended with status $?"
   app_pid=""
   echo "ok: $name ($expected)"
 done
