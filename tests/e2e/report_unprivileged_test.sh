@@ -148,4 +148,4 @@ $(diff <(echo "$want") <(echo "$after") || true)"
   app_pid=""
   echo "ok: $name ($expected)"
 done
-echo "PASS: as nobody, every failed save was told and every other file kept its bytes; names outside 1250 saved as chosen"
+echo "PASS: as nobody, each failed save was told, other files kept their bytes, names outside 1250 saved as chosen"

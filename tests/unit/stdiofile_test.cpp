@@ -72,7 +72,8 @@ std::string Differences(const std::map<std::string, std::string>& expected,
   for (const auto& entry : all) {
     const auto e = expected.find(entry.first), a = actual.find(entry.first);
     if (e == expected.end() || a == actual.end() || e->second != a->second)
-      text += "  " + entry.first + ": expected " + show(expected, entry.first) + ", found " + show(actual, entry.first) + "\n";
+      text += "  " + entry.first + ": expected " + show(expected, entry.first) + ", found " +
+              show(actual, entry.first) + "\n";
   }
   return text;
 }
