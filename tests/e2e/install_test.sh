@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks what a desktop needs of
-# it: the program, its menu entry, its icon in the hicolor theme and its
-# software-centre description (see installed.sh).
+# it: the program, its menu entry, its icon in the hicolor theme, its
+# software-centre description and its manual page (see installed.sh).
 # Usage: install_test.sh <orvel-diag binary> <artefact folder>
 set -uo pipefail
 

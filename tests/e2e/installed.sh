@@ -1,13 +1,13 @@
 # What a desktop needs of an installed orvel-diag, checked under a prefix (a
 # cmake --install folder, or the usr/ of an unpacked package): the program,
-# its menu entry, its icon in the hicolor theme at every size, crisp, and its
-# software-centre description, each accepted by its validator. The caller
-# defines fail(); check_installed returns the id of the desktop entry in
-# $app_id.
+# its menu entry, its icon in the hicolor theme at every size, crisp, its
+# software-centre description and its manual page, each accepted by its
+# validator. The caller defines fail(); check_installed returns the id of the
+# desktop entry in $app_id.
 #
 #   . "$(dirname "$0")/installed.sh"; check_installed <prefix>
 
-installed_tools="identify convert compare desktop-file-validate appstreamcli"
+installed_tools="identify convert compare desktop-file-validate appstreamcli man"
 
 # The icon's sizes, and the art each must be: the 16 or the 32 px image,
 # enlarged by a whole factor pixel for pixel and centred. 24 px is the 16 px
@@ -87,5 +87,21 @@ check_installed() {
     grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" \
       || fail "the metainfo does not launch $app_id.desktop"
     grep -q '<screenshot type="default">' "$metainfo" || fail "the metainfo shows no screenshot"
+  fi
+
+  # The manual page: found, rendered without a warning, and about the files
+  # and the variable a user has to know.
+  local page
+  page=$(find "$prefix/share/man/man1" -name 'orvel-diag.1*' 2>/dev/null | head -n 1)
+  if [ -z "$page" ]; then
+    fail "share/man/man1/orvel-diag.1 is missing"
+  else
+    out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
+    [ -z "$out" ] || fail "man warns about orvel-diag(1): $out"
+    out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$page" 2>/dev/null | tr -s ' \n' '  ')
+    for word in ORVEL_REGISTRY /etc/orvel-diag/registry.reg 'Windows Registry Editor Version 5.00' \
+      'code page 1250' 'CR LF'; do
+      grep -qF "$word" <<<"$out" || fail "orvel-diag(1) does not tell of '$word'"
+    done
   fi
 }
