@@ -12,8 +12,8 @@
 #
 # The build dir defaults to build/release (configured with BUILD_TESTING=ON),
 # the folder to /tmp/orvel-scan-bench, where the image folders are written on
-# the first run (100,000 real-sized images: a minute or two, about 1 GB of
-# disk) and reused afterwards. Options such as --rounds 5 or --start-delay 10
+# the first run (a minute or two, about 2 GB of disk: the large images are
+# mostly holes) and reused afterwards. Options such as --rounds 5 or --start-delay 10
 # go to both runs. The load average is printed before and after each run.
 set -euo pipefail
 

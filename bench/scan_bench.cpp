@@ -20,7 +20,8 @@
 //     --real-size        images of 2 KB to 10 MB, the version resource deep
 //                        inside (default: images of 2 to 14 KB)
 //     --xserver-pid PID  counts that process's CPU during every scan
-//     --rounds N         scans per folder (default 3)
+//     --rounds N         scans counted per folder, after one that fills
+//                        the file cache (default 3)
 //     --scans-only       floors and scans only: no report, paging, round
 //                        trips or idle figures
 //     --start-delay S    waits S seconds before the first scan (time to
@@ -385,7 +386,8 @@ void NoteScan(ScanFigures& figures) {
 void PrintScans(const Folder& folder, const ScanFigures& f, int rows) {
   std::printf("scan    %6d files: best %8.1f ms, median %8.1f ms (%s), %d rows\n", folder.files, Best(f.ms),
               Median(f.ms), Listed(f.ms, "%.1f").c_str(), rows);
-  std::printf("ratio   %6d files: scan / floor %.2f (best over best)\n", folder.files, Best(f.ms) / f.floorMs);
+  std::printf("ratio   %6d files: scan / floor %.2f (best over best); %.1f us a file against %.1f us\n",
+              folder.files, Best(f.ms) / f.floorMs, Best(f.ms) * 1e3 / folder.files, f.floorMs * 1e3 / folder.files);
   std::printf("stall   %6d files: longest UI gap %.1f ms (rounds: %s; %u ms heartbeat); gaps over %.0f ms: %s\n",
               folder.files, Worst(f.stallMs), Listed(f.stallMs, "%.1f").c_str(), g_beatMs, kFrameMs,
               Listed(f.overFrame, "%.0f").c_str());
@@ -516,12 +518,20 @@ int main(int argc, char** argv) {
       setenv("ORVEL_REGISTRY", folder.Registry().c_str(), 1);
       ResetPeak();
     });
-    for (int r = 0; r < rounds; ++r) {
+    // A first scan, not counted, brings into the file cache what the scan
+    // reads beyond the floor's first 4 KiB (the resources deep inside);
+    // this machine reclaims cache that has gone unused for a while.
+    auto warmUp = std::make_shared<ScanFigures>();
+    for (int r = 0; r <= rounds; ++r) {
       steps.push_back([] {
         ClickStart();
         WaitFor(&ScanEnded);
       });
-      steps.push_back([scans] { NoteScan(*scans); });
+      steps.push_back([&folder, scans, warmUp, r] {
+        NoteScan(r == 0 ? *warmUp : *scans);
+        if (r == 0)
+          std::printf("warm-up %6d files: %8.1f ms, not counted\n", folder.files, warmUp->ms.front());
+      });
     }
     steps.push_back([&folder, &idleRss, &options, rounds, scans] {
       const int rows = g_driver.dialog->m_fileList.GetItemCount();
