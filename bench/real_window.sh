@@ -8,7 +8,7 @@
 #    the version resource deep inside), the X server's CPU counted per scan;
 #    both share the machine's cores, as they do on a desktop.
 # 2. The same bench on offscreen over 1,000, 10,000 and 100,000 images of
-#    2 KB, the figures earlier runs were compared by.
+#    2 to 14 KB, the figures earlier runs were compared by.
 #
 # The build dir defaults to build/release (configured with BUILD_TESTING=ON),
 # the folder to /tmp/orvel-scan-bench, where the image folders are written on
@@ -67,7 +67,7 @@ wait "$xvfb_pid" 2>/dev/null || true
 xvfb_pid=""
 
 echo
-echo "== offscreen, 2 KB images"
+echo "== offscreen, small images (2 to 14 KB)"
 uptime
 env -u DISPLAY QT_QPA_PLATFORM=offscreen "$bench" ${options[@]+"${options[@]}"} "$base" 1000 10000 100000
 uptime

@@ -14,7 +14,7 @@
 //
 // first on a real X server (Xvfb, the xcb platform, its CPU counted) over
 // 10,000 and 100,000 images of real sizes, then on offscreen over 1,000,
-// 10,000 and 100,000 images of 2 KB. Alone:
+// 10,000 and 100,000 images of 2 to 14 KB. Alone:
 //
 //   bench/scan_bench [options] [folder [N...]]
 //     --real-size        images of 2 KB to 10 MB, the version resource deep
@@ -166,7 +166,9 @@ double ProcessCpuMs() {
 // nanosecond from their schedstat.
 struct ProcessCpu {
   double userMs = 0, systemMs = 0, runMs = 0;
-  ProcessCpu operator-(const ProcessCpu& o) const { return {userMs - o.userMs, systemMs - o.systemMs, runMs - o.runMs}; }
+  ProcessCpu operator-(const ProcessCpu& o) const {
+    return {userMs - o.userMs, systemMs - o.systemMs, runMs - o.runMs};
+  }
 };
 ProcessCpu CpuOf(int pid) {
   ProcessCpu cpu;
@@ -477,7 +479,7 @@ int main(int argc, char** argv) {
   std::printf("platform %s%s%s, %s images, %d scans per folder; load average %s\n", platform ? platform : "?",
               display && platform && std::strcmp(platform, "xcb") == 0 ? " on display " : "",
               display && platform && std::strcmp(platform, "xcb") == 0 ? display : "",
-              options.realSize ? "real-sized (2 KB to 10 MB)" : "2 KB", rounds, LoadAverage().c_str());
+              options.realSize ? "real-sized (2 KB to 10 MB)" : "small (2 to 14 KB)", rounds, LoadAverage().c_str());
   std::printf("pid %d; to profile: perf record -g -p %d -o scan_bench.perf (--start-delay S gives time to attach)\n",
               int(getpid()), int(getpid()));
   if (g_xserverPid) std::printf("X server: pid %d\n", g_xserverPid);
