@@ -3,7 +3,8 @@
 // the completion box against the floor of touching each file at all (open,
 // fstat, read 4 KiB, close), the longest gap between turns of the UI
 // thread's event loop during the scan, the CPU the scan took (the UI thread,
-// the process, and the X server when one is named), the report written by
+// the process, and the X server when one is named) and what other processes
+// took of the cores meanwhile, the report written by
 // "Uložit", and the resident memory above the idle dialog; then the cost of
 // one SendMessageA round trip from a worker, quiet and while a scan runs, the
 // paging of the last list, and the UI thread's CPU while nothing runs.
@@ -198,6 +199,15 @@ ProcessCpu CpuOf(int pid) {
   }
   return cpu;
 }
+// The whole machine's busy time, all cores, from /proc/stat (in clock
+// ticks): what other processes take of the cores shows in it.
+double MachineBusyMs() {
+  std::ifstream statFile("/proc/stat");
+  std::string cpu;
+  double user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0, softirq = 0, steal = 0;
+  statFile >> cpu >> user >> nice >> system >> idle >> iowait >> irq >> softirq >> steal;
+  return (user + nice + system + irq + softirq + steal) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
 // One thread of this process, by its id, to the nanosecond.
 double TaskRunMs(pid_t tid) {
   std::ifstream schedstat("/proc/self/task/" + std::to_string(tid) + "/schedstat");
@@ -309,13 +319,14 @@ pid_t g_uiTid = 0;
 // CPU counters, read at the click (UI thread) and when the box comes (the
 // scan's worker, right after the time is taken).
 struct CpuMark {
-  double uiMs = 0, processMs = 0;
+  double uiMs = 0, processMs = 0, machineMs = 0;
   ProcessCpu xserver;
 };
 CpuMark MarkCpu() {
   CpuMark m;
   m.uiMs = TaskRunMs(g_uiTid);
   m.processMs = ProcessCpuMs();
+  m.machineMs = MachineBusyMs();
   if (g_xserverPid) m.xserver = CpuOf(g_xserverPid);
   return m;
 }
@@ -352,7 +363,7 @@ void Beat(HWND, UINT, UINT_PTR, DWORD) {
 struct ScanFigures {
   double floorMs = 0;
   std::vector<double> ms, stallMs, overFrame;
-  std::vector<double> uiCpuMs, processCpuMs, xserverCpuMs, xserverUserMs, xserverSystemMs;
+  std::vector<double> uiCpuMs, processCpuMs, xserverCpuMs, xserverUserMs, xserverSystemMs, othersCpuMs;
 };
 
 Clock::time_point g_click;
@@ -383,6 +394,8 @@ void NoteScan(ScanFigures& figures) {
   figures.xserverCpuMs.push_back(x.runMs);
   figures.xserverUserMs.push_back(x.userMs);
   figures.xserverSystemMs.push_back(x.systemMs);
+  const double machine = g_cpuAtBox.machineMs - g_cpuAtClick.machineMs;
+  figures.othersCpuMs.push_back(std::max(0.0, machine - figures.processCpuMs.back() - x.runMs));
 }
 
 void PrintScans(const Folder& folder, const ScanFigures& f, int rows) {
@@ -399,6 +412,9 @@ void PrintScans(const Folder& folder, const ScanFigures& f, int rows) {
     std::printf("xserver %6d files: per scan %s ms CPU (user %s, system %s ms, in 10 ms ticks)\n", folder.files,
                 Listed(f.xserverCpuMs, "%.0f").c_str(), Listed(f.xserverUserMs, "%.0f").c_str(),
                 Listed(f.xserverSystemMs, "%.0f").c_str());
+  std::printf("others  %6d files: per scan %s ms CPU taken by other processes (the machine's busy time less "
+              "ours, in 10 ms ticks)\n",
+              folder.files, Listed(f.othersCpuMs, "%.0f").c_str());
 }
 
 // --- The report: "Uložit" with the path given instead of chosen.
