@@ -4,10 +4,10 @@
 // fstat, read 4 KiB, close), the longest gap between turns of the UI
 // thread's event loop during the scan, the CPU the scan took (the UI thread,
 // the process, and the X server when one is named) and what other processes
-// took of the cores meanwhile, the report written by
-// "Uložit", and the resident memory above the idle dialog; then the cost of
-// one SendMessageA round trip from a worker, quiet and while a scan runs, the
-// paging of the last list, and the UI thread's CPU while nothing runs.
+// took of the cores meanwhile, the report written by "Uložit", and the
+// resident memory above the idle dialog; then the cost of one SendMessageA
+// round trip from a worker, quiet and while a scan runs, the paging of the
+// last list, and the UI thread's CPU while nothing runs.
 //
 // Both measurements of the scan in one command, from the source folder:
 //
