@@ -39,6 +39,8 @@ BOOL InitWindowSystem(LPCSTR programName) {
     static int argc = 1;
     new QApplication(argc, argv);
   }
+  // The Wayland app_id: a desktop shell finds the program's entry by it.
+  QGuiApplication::setDesktopFileName(QStringLiteral(ORVEL_APP_ID));
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setFont(FontOf(DefaultGuiFont()));
   MarkUiThread();
