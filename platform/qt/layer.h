@@ -161,6 +161,10 @@ auto OnUiThread(HWND window, F&& fn) -> decltype(fn()) {
   return call.result;
 }
 
+// Whether something places new top-level windows: a window manager on X11,
+// the compositor on Wayland (window_system.cpp).
+bool DesktopPlacesWindows();
+
 void StartUiCallPump();
 void StopUiCallPump();
 void MarkUiThread();
