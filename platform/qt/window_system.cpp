@@ -2,7 +2,10 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTimer>
+#include <QTranslator>
 
 #include <xcb/xcb.h>
 
@@ -54,6 +57,15 @@ bool X11WindowManagerRuns(xcb_connection_t* connection) {
 
 }  // namespace
 
+void InstallToolkitTranslation(const QLocale& locale) {
+  static QTranslator translator;
+  if (translator.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(&translator);
+  else
+    QCoreApplication::removeTranslator(&translator);
+}
+
 bool DesktopPlacesWindows() {
   if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
     return x11->connection() && X11WindowManagerRuns(x11->connection());
@@ -76,6 +88,7 @@ BOOL InitWindowSystem(LPCSTR programName) {
   }
   // The Wayland app_id: a desktop shell finds the program's entry by it.
   QGuiApplication::setDesktopFileName(QStringLiteral(ORVEL_APP_ID));
+  InstallToolkitTranslation(QLocale::system());
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setFont(FontOf(DefaultGuiFont()));
   MarkUiThread();
