@@ -113,6 +113,8 @@ TEST_F(Accessibility, EveryControlOfTheMainDialogHasARoleAndAName) {
         const QList<QAccessibleInterface*> header = cell->tableCellInterface()->columnHeaderCells();
         ASSERT_EQ(header.size(), 1);
         EXPECT_EQ(Name(header.front()), titles[c]);
+        // The toolkit makes new header cells on each call and keeps none.
+        for (QAccessibleInterface* h : header) QAccessible::deleteAccessibleInterface(QAccessible::registerAccessibleInterface(h));
       }
     dlg.EndDialog(IDCANCEL);
   }});
