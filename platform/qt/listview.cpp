@@ -314,24 +314,27 @@ class ListView final : public QTableView {
     QTableView::paintEvent(event);
     const QModelIndex current = currentIndex();
     if (!m_delegate->wholeRow || !hasFocus() || !current.isValid()) return;
-    QRect row;
-    for (int c = 0; c < m_model->ColumnTotal(); ++c) row |= visualRect(m_model->index(current.row(), c));
     QStyleOptionFocusRect frame;
     frame.initFrom(this);
-    frame.rect = row;
+    frame.rect = RowArea(current.row());
     frame.backgroundColor = palette().color(selectionModel()->isRowSelected(current.row(), {}) ? QPalette::Highlight
                                                                                               : QPalette::Base);
     QPainter painter(viewport());
     style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
   }
 
+  // The focus frame moves with the current row, whole rows at a time.
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+    QTableView::currentChanged(current, previous);
+    for (const QModelIndex& index : {previous, current})
+      if (index.isValid()) viewport()->update(RowArea(index.row()));
+  }
+
   // A row's rectangle in the list's client coordinates, or false.
   bool RowRect(int row, RECT& rect) {
     if (row < 0 || row >= m_model->RowTotal()) return false;
     m_model->Publish();
-    QRect r;
-    for (int c = 0; c < m_model->ColumnTotal(); ++c) r |= visualRect(m_model->index(row, c));
-    r.translate(viewport()->pos() - contentsRect().topLeft());
+    const QRect r = RowArea(row).translated(viewport()->pos() - contentsRect().topLeft());
     rect = {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
     return true;
   }
@@ -340,6 +343,13 @@ class ListView final : public QTableView {
   static std::string TextOf(LPCSTR text) {
     if (!text || text == LPSTR_TEXTCALLBACKA) return {};
     return text;
+  }
+
+  // A row's rectangle in the viewport.
+  QRect RowArea(int row) const {
+    QRect area;
+    for (int c = 0; c < m_model->ColumnTotal(); ++c) area |= visualRect(m_model->index(row, c));
+    return area;
   }
 
   int CellsWidth(int column) const {
