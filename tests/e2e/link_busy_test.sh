@@ -49,11 +49,13 @@ eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y of the client area
 xdotool mousemove $((X + 211)) $((Y + 56))
 sleep 0.5
 
-# One click, then three more, each slower than a double click, while the
-# window waits 2 s for the launcher.
+# One click, then three quick ones while the window waits 2 s for the launcher.
 xdotool click 1
 wait_for_launch 1
-xdotool click --repeat 3 --delay 450 1
+started=$(date +%s%N)
+xdotool click --repeat 3 --delay 150 1
+took=$((($(date +%s%N) - started) / 1000000))
+[ "$took" -lt 1800 ] || fail "the clicks took $took ms, longer than the window's wait: nothing was tested"
 sleep 3
 [ "$(launched)" -eq 1 ] || fail "clicks made during the wait started $(($(launched) - 1)) more launchers"
 

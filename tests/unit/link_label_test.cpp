@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -528,6 +530,46 @@ TEST_F(LinkLabel, ClicksMadeWhileAnOpenIsUnderWayAreDropped) {
   SetShellExecuteHandler(previousShell);
   setenv("PATH", path.c_str(), 1);
   unsetenv("ORVEL_REGISTRY");
+}
+
+// Only the clicks waiting at the busy loop's level are dropped: what the
+// wait's end carries out may open a box or a dialog, whose own loop still
+// takes clicks.
+TEST_F(LinkLabel, ClicksInALoopOpenedAfterTheWaitStillCount) {
+  const ShellExecuteHandler previousShell = SetShellExecuteHandler(&FakeShell::Open);
+  FakeShell::calls = 0;
+  FakeShell::answer = 42;
+  HostDialog host;
+  RunModalScript(host, {[&] {
+    TestLabel& label = host.link;
+    QWidget* widget = layer::Find(label.m_hWnd)->widget;
+    ASSERT_NE(widget, nullptr);
+    const auto click = [&] {
+      for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(
+            widget, new QMouseEvent(type, QPointF(2, 2), widget->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
+    };
+    click();  // made while busy: dropped
+    bool nestedLoopRan = false;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+          QEventLoop loop;  // as a box or a dialog runs its own
+          click();
+          QTimer::singleShot(200, &loop, &QEventLoop::quit);
+          loop.exec();
+          nestedLoopRan = true;
+        },
+        Qt::QueuedConnection);
+    DiscardClicksMadeWhileBusy();
+    EXPECT_TRUE(nestedLoopRan);
+    EXPECT_EQ(FakeShell::calls, 1) << "the click in the nested loop opens, the one made while busy does not";
+    PumpFor(100);
+    EXPECT_EQ(FakeShell::calls, 1);
+    host.EndDialog(IDOK);
+  }});
+  SetShellExecuteHandler(previousShell);
 }
 
 // The main dialog's link shows the bare address, fitted and underlined, and
