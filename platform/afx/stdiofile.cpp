@@ -7,18 +7,11 @@
 
 #include <cerrno>
 
-#include "platform/win/codepage.h"
+#include "platform/win/filenames.h"
 
 namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;
-
-std::string NativePath(LPCSTR path) {
-  std::string native = Utf8FromCp1250(path);
-  for (char& c : native)
-    if (c == '\\') c = '/';
-  return native;
-}
 
 std::string DirectoryOf(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -40,6 +33,13 @@ bool ResolveLinks(std::string& path) {
   }
   errno = ELOOP;
   return false;
+}
+
+// Whether a sticky folder keeps this user from replacing `file` in it: only
+// the owner of the file or of the folder may (root aside).
+bool StickyRefusesRename(const struct stat& folder, const struct stat& file) {
+  const uid_t user = geteuid();
+  return (folder.st_mode & S_ISVTX) && user != 0 && user != file.st_uid && user != folder.st_uid;
 }
 
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -70,35 +70,52 @@ BOOL CStdioFile::Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pErr
 
   m_strFileName = lpszFileName;
   m_bText = (nOpenFlags & typeText) != 0;
-  m_strTarget = NativePath(lpszFileName);
+  // The path chosen in Save As is the file it names, whatever its characters.
+  m_strTarget = PathOnDisk(lpszFileName);
   if (m_strTarget.empty()) return fail(ENOENT);
   if (!ResolveLinks(m_strTarget)) return fail(errno);
 
   struct stat existing;
   const bool exists = stat(m_strTarget.c_str(), &existing) == 0;
   if (exists && S_ISDIR(existing.st_mode)) return fail(EISDIR);
+  // A file this user may not write is refused, never replaced.
+  if (exists && faccessat(AT_FDCWD, m_strTarget.c_str(), W_OK, AT_EACCESS) != 0) return fail(errno);
 
-  std::string temporary = DirectoryOf(m_strTarget) + "/.orvel-diag-XXXXXX";
-  m_fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (m_fd >= 0) {
-    m_strTemporary = temporary;
-    // The new file takes the old one's permissions, or the usual ones for a
-    // new file.
-    mode_t mode;
-    if (exists) {
-      mode = existing.st_mode & 07777;
-      if (fchown(m_fd, existing.st_uid, existing.st_gid) != 0) { /* not ours to keep; the mode still is */ }
+  const std::string folder = DirectoryOf(m_strTarget);
+  struct stat folderStat;
+  bool inPlace = exists && stat(folder.c_str(), &folderStat) == 0 && StickyRefusesRename(folderStat, existing);
+  if (!inPlace) {
+    std::string temporary = folder + "/.orvel-diag-XXXXXX";
+    m_fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (m_fd < 0) {
+      // Only a folder that refuses new files leaves the destination to be
+      // written in place; a full disk or anything else changes nothing.
+      if (errno != EACCES && errno != EPERM) return fail(errno);
+      inPlace = true;
     } else {
-      const mode_t mask = umask(0);
-      umask(mask);
-      mode = 0666 & ~mask;
+      m_strTemporary = temporary;
+      // The new file takes the old one's permissions, or the usual ones for
+      // a new file.
+      mode_t mode;
+      if (exists) {
+        mode = existing.st_mode & 07777;
+        if (fchown(m_fd, existing.st_uid, existing.st_gid) != 0) { /* not ours to keep; the mode still is */ }
+      } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+      }
+      fchmod(m_fd, mode);
     }
-    fchmod(m_fd, mode);
-  } else {
-    // No file can be made beside the destination: write in place, as long
-    // as the destination itself can be written.
-    m_fd = open(m_strTarget.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  }
+  if (inPlace) {
+    // An existing file is opened without O_CREAT, which a sticky folder may
+    // refuse for another user's file; O_NONBLOCK keeps a FIFO without a
+    // reader from hanging the open.
+    m_fd = open(m_strTarget.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (exists ? 0 : O_CREAT),
+                0666);
     if (m_fd < 0) return fail(errno);
+    fcntl(m_fd, F_SETFL, fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
   }
   m_buffer.reserve(kBufferSize);
   return TRUE;

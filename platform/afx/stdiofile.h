@@ -1,6 +1,9 @@
 // The class library's buffered text file, for writing. The file is written
 // beside its destination and moved over it only when complete, so a failed
-// write never destroys an earlier file and never leaves a partial one.
+// write never destroys an earlier file and never leaves a partial one. Only
+// where the folder takes no new file, or (being sticky) lets this user
+// replace none, is a writable destination written in place; a destination
+// this user may not write is refused.
 #pragma once
 
 #include <string>

@@ -1,13 +1,14 @@
 // The Save As dialog: Qt's own file dialog, never the desktop's native one,
 // some of which skip the overwrite prompt when they add the default suffix.
+#include <QFile>
 #include <QFileDialog>
 
 #include <atomic>
 #include <cstring>
 
 #include "platform/qt/layer.h"
-#include "platform/win/codepage.h"
 #include "platform/win/commdlg.h"
+#include "platform/win/filenames.h"
 
 namespace {
 
@@ -41,7 +42,9 @@ BOOL ShowSaveDialog(OPENFILENAMEA* ofn) {
   if (*ofn->lpstrFile) dialog.selectFile(layer::ToQString(ofn->lpstrFile));
 
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return FALSE;
-  const std::string path = Cp1250FromUtf8(dialog.selectedFiles().first().toStdString());
+  // The 1250 text stands for exactly the file chosen (and asked about, when
+  // it exists), whatever characters its path holds.
+  const std::string path = DeliverPath(QFile::encodeName(dialog.selectedFiles().first()).toStdString());
   if (path.size() >= ofn->nMaxFile) return FALSE;
   std::memcpy(ofn->lpstrFile, path.c_str(), path.size() + 1);
   return TRUE;

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QThread>
 
 #include "platform/qt/layer.h"
 #include "platform/qt/mouse.h"
@@ -39,6 +40,14 @@ thread_local bool t_inInput = false;
 thread_local Qt::KeyboardModifiers t_modifiers;
 // Modifiers held down through keybd_event.
 Qt::KeyboardModifiers g_typedModifiers;
+// The loop level at which clicks are dropped, or -1: only while
+// DiscardClicksMadeWhileBusy() runs, and not in loops that what it carries
+// out may start (a box, a dialog).
+thread_local int t_discardClicksAtLevel = -1;
+
+bool DiscardingClicks() {
+  return t_discardClicksAtLevel >= 0 && QThread::currentThread()->loopLevel() == t_discardClicksAtLevel;
+}
 
 struct KeyPair {
   int qt;
@@ -199,6 +208,8 @@ class InputFilter final : public QObject {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
+        if (DiscardingClicks()) return true;
+        return HandleMouse(object, static_cast<QMouseEvent*>(event));
       case QEvent::MouseMove: return HandleMouse(object, static_cast<QMouseEvent*>(event));
       case QEvent::Paint: {
         const HWND hwnd = WindowOfWidget(object);
@@ -295,6 +306,14 @@ void InstallInputFilter() { qApp->installEventFilter(new InputFilter(qApp)); }
 using namespace layer;
 
 void SetPreTranslateMessageHook(PRETRANSLATEPROC hook) { g_preTranslate = hook; }
+
+void DiscardClicksMadeWhileBusy() {
+  if (!IsUiThread() || !QCoreApplication::instance()) return;
+  const int outer = t_discardClicksAtLevel;
+  t_discardClicksAtLevel = QThread::currentThread()->loopLevel();
+  QCoreApplication::processEvents();
+  t_discardClicksAtLevel = outer;
+}
 
 SHORT GetKeyState(int virtualKey) {
   if (!IsUiThread()) return 0;

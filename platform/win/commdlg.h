@@ -18,7 +18,9 @@ struct OPENFILENAMEA {
 };
 
 // Shows the Save As dialog modally over the owner; TRUE when the user chose
-// a name that fits lpstrFile.
+// a name that fits lpstrFile. The path is delivered in 1250 as listed names
+// are ('?' for what the code page cannot hold), and opening that text opens
+// exactly the file chosen.
 BOOL GetSaveFileNameA(OPENFILENAMEA* ofn);
 
 // Who shows the dialog. The windowing layer installs the real one; tests and

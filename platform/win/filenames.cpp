@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 #include "platform/win/codepage.h"
@@ -61,6 +62,7 @@ struct Store {
   std::mutex mutex;
   std::map<FolderId, RememberedNames> folders;
   std::atomic<bool> any{false};
+  std::map<std::string, std::string, std::less<>> paths;  // delivered text -> path on disk
 };
 
 // Never destroyed: a scan worker may still open files during exit.
@@ -93,3 +95,25 @@ DeliveredNames::Found DeliveredNames::Find(const FolderId& folder, const std::st
 }
 
 bool DeliveredNames::Any() { return TheStore().any; }
+
+std::string DeliverPath(std::string_view onDisk) {
+  bool exact = true;
+  std::string delivered = DeliveredName(onDisk, &exact);
+  Store& store = TheStore();
+  std::lock_guard lock(store.mutex);
+  if (exact) store.paths.erase(delivered);
+  else store.paths[delivered] = std::string(onDisk);
+  return delivered;
+}
+
+std::string PathOnDisk(std::string_view delivered) {
+  {
+    Store& store = TheStore();
+    std::lock_guard lock(store.mutex);
+    if (const auto p = store.paths.find(delivered); p != store.paths.end()) return p->second;
+  }
+  std::string onDisk = Utf8FromCp1250(delivered);
+  for (char& c : onDisk)
+    if (c == '\\') c = '/';
+  return onDisk;
+}

@@ -1,6 +1,6 @@
 // Names on disk (UTF-8 bytes) and the code page 1250 names the layer delivers
 // for them, the order in which a folder's names are delivered, and which file
-// a delivered name stands for where the name alone does not tell.
+// a delivered name or path stands for where the text alone does not tell.
 #pragma once
 
 #include <sys/types.h>
@@ -51,3 +51,13 @@ class DeliveredNames {
   // Whether any folder has names remembered (most often none has).
   static bool Any();
 };
+
+// Whole paths that the layer hands to the system (the one chosen in Save
+// As), delivered as names are: the 1250 text for a path on disk. The path
+// behind a text that does not convert back by itself is remembered; a text
+// that does forgets what was remembered for it, so that an exact choice is
+// never taken for an earlier one. Safe to use from any thread.
+std::string DeliverPath(std::string_view onDisk);
+// The path on disk that a 1250 path stands for: the one remembered for that
+// very text, else the text converted, with '\' read as a separator.
+std::string PathOnDisk(std::string_view delivered);

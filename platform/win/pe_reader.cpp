@@ -76,9 +76,13 @@ constexpr DWORD kResourceDirectoryIndex = 2;
 constexpr DWORD kVersionType = 16;
 constexpr DWORD kHighBit = 0x80000000;  // entry name is a string / entry leads to a subdirectory
 constexpr std::size_t kSectionHeaderSize = 40;
+constexpr std::uint64_t kImageEnd = std::uint64_t(1) << 32;
 
+// A section as the loader maps it: its raw data at its address, then zeros
+// up to its virtual size. RVAs are 64-bit so that no sum can wrap.
 struct Section {
-  DWORD virtualAddress;
+  std::uint64_t start;
+  std::uint64_t end;
   DWORD rawSize;
   DWORD rawOffset;
 };
@@ -111,15 +115,12 @@ class Image {
     if (node & kHighBit) return Fail(ERROR_RESOURCE_TYPE_NOT_FOUND);
 
     // The data entry: RVA and size of the resource itself.
-    std::uint64_t at = 0;
-    DWORD dataRva = 0, dataSize = 0;
-    if (!MapResourceOffset(node, 8, &at) || !m_file.ReadDword(at, &dataRva) || !m_file.ReadDword(at + 4, &dataSize))
-      return Fail(ERROR_BAD_FORMAT);
-    const DWORD size = std::min(dataSize, kMaxVersionResource);
+    DWORD entry[2] = {};
+    if (!ReadRva(std::uint64_t(m_resourceRoot) + node, sizeof entry, entry)) return Fail(ERROR_BAD_FORMAT);
+    const DWORD size = std::min(entry[1], kMaxVersionResource);
     if (size == 0) return Fail(ERROR_RESOURCE_TYPE_NOT_FOUND);
-    if (!MapRva(dataRva, size, &at)) return Fail(ERROR_BAD_FORMAT);
     resource->resize(size);
-    if (!m_file.Read(at, size, resource->data())) return Fail(ERROR_BAD_FORMAT);
+    if (!ReadRva(entry[0], size, resource->data())) return Fail(ERROR_BAD_FORMAT);
     return true;
   }
 
@@ -158,51 +159,62 @@ class Image {
 
     std::vector<BYTE> table(sectionCount * kSectionHeaderSize);
     if (!m_file.Read(optional + optionalSize, table.size(), table.data())) return Fail(ERROR_BAD_FORMAT);
-    m_sections.resize(sectionCount);
     for (std::size_t i = 0; i < sectionCount; ++i) {
       const BYTE* h = table.data() + i * kSectionHeaderSize;
-      m_sections[i] = {DwordAt(h + 12), DwordAt(h + 16), DwordAt(h + 20)};
+      const DWORD virtualSize = DwordAt(h + 8), start = DwordAt(h + 12), rawSize = DwordAt(h + 16);
+      // A virtual size of 0, or one below the raw size, still maps the raw
+      // data; nothing lies past the 32-bit address space of an image.
+      const std::uint64_t end = std::min(std::uint64_t(start) + std::max(virtualSize, rawSize), kImageEnd);
+      if (end > start) m_sections.push_back({start, end, rawSize, DwordAt(h + 20)});
     }
+    // In address order, each section ending where the next one begins: the
+    // loader puts the next section there. Lookups are then a binary search,
+    // however many sections a file declares.
+    std::stable_sort(m_sections.begin(), m_sections.end(),
+                     [](const Section& a, const Section& b) { return a.start < b.start; });
+    for (std::size_t i = 0; i + 1 < m_sections.size(); ++i)
+      m_sections[i].end = std::min(m_sections[i].end, m_sections[i + 1].start);
+    std::erase_if(m_sections, [](const Section& s) { return s.end <= s.start; });
     return true;
   }
 
-  // The file offset of `size` bytes at `rva`, when one section's raw data
-  // holds them all.
-  bool MapRva(DWORD rva, DWORD size, std::uint64_t* offset) const {
-    for (const Section& s : m_sections) {
-      if (rva < s.virtualAddress) continue;
-      const DWORD into = rva - s.virtualAddress;
-      if (into < s.rawSize && size <= s.rawSize - into) {
-        *offset = std::uint64_t(s.rawOffset) + into;
-        return true;
-      }
+  // Reads `size` bytes at `rva` as the loader maps the image: from the raw
+  // data of the sections that hold them, zeros past a section's raw data.
+  // False when a byte lies in no section, or raw data it needs is not in the file.
+  bool ReadRva(std::uint64_t rva, std::size_t size, void* out) {
+    auto* dest = static_cast<BYTE*>(out);
+    auto s = std::upper_bound(m_sections.begin(), m_sections.end(), rva,
+                              [](std::uint64_t at, const Section& section) { return at < section.start; });
+    if (s == m_sections.begin()) return false;
+    for (--s; size > 0; ++s) {
+      if (s == m_sections.end() || rva < s->start || rva >= s->end) return false;
+      const std::uint64_t into = rva - s->start;
+      const std::size_t piece = std::size_t(std::min<std::uint64_t>(size, s->end - rva));
+      const std::size_t fromFile = into < s->rawSize ? std::size_t(std::min<std::uint64_t>(piece, s->rawSize - into)) : 0;
+      if (!m_file.Read(std::uint64_t(s->rawOffset) + into, fromFile, dest)) return false;
+      std::memset(dest + fromFile, 0, piece - fromFile);
+      dest += piece;
+      rva += piece;
+      size -= piece;
     }
-    return false;
-  }
-
-  // Directory offsets count from the start of the resource directory.
-  bool MapResourceOffset(DWORD relative, DWORD size, std::uint64_t* offset) const {
-    const std::uint64_t rva = std::uint64_t(m_resourceRoot) + relative;
-    return rva <= 0xFFFFFFFF && MapRva(DWORD(rva), size, offset);
+    return true;
   }
 
   // The target of the entry with id `id` (or of the first entry, named or
   // not, for kFirst) in the directory at `relative`.
   bool FindEntry(DWORD relative, DWORD id, DWORD* target) {
-    std::uint64_t at = 0;
-    WORD named = 0, ids = 0;
-    if (!MapResourceOffset(relative, 16, &at) || !m_file.ReadWord(at + 12, &named) || !m_file.ReadWord(at + 14, &ids))
-      return Fail(ERROR_BAD_FORMAT);
-    const DWORD count = DWORD(named) + ids;
-    if (!MapResourceOffset(relative, 16 + 8 * count, &at)) return Fail(ERROR_BAD_FORMAT);
+    const std::uint64_t directory = std::uint64_t(m_resourceRoot) + relative;
+    WORD counts[2] = {};  // named entries, then ids
+    if (!ReadRva(directory + 12, sizeof counts, counts)) return Fail(ERROR_BAD_FORMAT);
     // Named entries come first; ids follow.
-    const DWORD first = id == kFirst ? 0 : named;
+    const DWORD count = DWORD(counts[0]) + counts[1];
+    const DWORD first = id == kFirst ? 0 : counts[0];
     const DWORD last = id == kFirst ? std::min<DWORD>(count, 1) : count;
     for (DWORD i = first; i < last; ++i) {
-      DWORD name = 0;
-      if (!m_file.ReadDword(at + 16 + 8 * i, &name) || !m_file.ReadDword(at + 20 + 8 * i, target))
-        return Fail(ERROR_BAD_FORMAT);
-      if (id == kFirst || name == id) return true;
+      DWORD entry[2] = {};  // name or id, target
+      if (!ReadRva(directory + 16 + 8 * i, sizeof entry, entry)) return Fail(ERROR_BAD_FORMAT);
+      *target = entry[1];
+      if (id == kFirst || entry[0] == id) return true;
     }
     return Fail(ERROR_RESOURCE_TYPE_NOT_FOUND);
   }

@@ -30,7 +30,8 @@
 //   any other failure to start (e.g. process limit)        0           0
 //
 // The show command is accepted and ignored: the started program places its
-// own windows.
+// own windows. Called on the UI thread, ShellExecuteA keeps it busy while it
+// waits for xdg-open; the clicks the user makes meanwhile are dropped.
 //
 // Test seams, so that tests and end-to-end runs never open a real browser or
 // mail client: the environment variable ORVEL_XDG_OPEN, when set and not

@@ -148,6 +148,10 @@ int RunMessageLoop();
 // Carries out what is waiting for the UI thread, waiting up to `waitMs` for
 // something to arrive.
 void PumpWaitingMessages(int waitMs);
+// After a call that kept the UI thread busy: carries out what is waiting
+// for it, except the mouse clicks, which are dropped. A click on a window
+// that did not answer is not carried out later. Does nothing on other threads.
+void DiscardClicksMadeWhileBusy();
 
 // The class library's look at input before it is dispatched: true when it
 // handled the message (a dialog's keyboard handling, a tooltip's relay).

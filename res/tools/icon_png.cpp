@@ -1,9 +1,16 @@
-// Writes the application icon's images as PNG files, for the desktop's icon
-// theme: <folder>/orvel-diag-32.png and orvel-diag-16.png. With a factor of 2
-// or more it also writes each image enlarged by that factor, pixel for pixel
-// (orvel-diag-32-x12.png), to look at the art.
+// Writes the application icon as PNG files for the desktop's icon theme, one
+// per size asked for: <folder>/orvel-diag-<size>.png.
+//
+// The icon is pixel art, so a size is never made by smooth scaling. Each size
+// takes the image that fills it most when enlarged by a whole factor, pixel
+// for pixel (on a tie the more detailed, larger image), centred on a
+// transparent square: 48 is the 16 px art times 3, 64 to 256 the 32 px art
+// times 2 to 8. 24 is the 16 px art as it is, with a 4 px margin: one and a
+// half times would double every other row and column and make the one-pixel
+// outlines uneven.
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "platform/win/icon_image.h"
@@ -12,13 +19,27 @@
 
 namespace {
 
-constexpr int kMaxFactor = 16;
+std::optional<IconPixels> ThemeImage(int size) {
+  const IconImageResource* best = nullptr;
+  int bestFactor = 0;
+  for (const IconImageResource& resource : kMainIcon.images) {
+    const int factor = size / resource.width;
+    if (factor == 0) continue;
+    const int art = factor * resource.width, bestArt = bestFactor * (best ? best->width : 0);
+    if (art > bestArt || (art == bestArt && resource.width > best->width)) {
+      best = &resource;
+      bestFactor = factor;
+    }
+  }
+  if (!best) return std::nullopt;
+  const auto image = DecodeIconImage(*best);
+  if (!image) return std::nullopt;
 
-IconPixels Enlarge(const IconPixels& image, int factor) {
-  IconPixels out{image.width * factor, image.height * factor, {}};
-  out.argb.reserve(size_t(out.width) * size_t(out.height));
-  for (int y = 0; y < out.height; ++y)
-    for (int x = 0; x < out.width; ++x) out.argb.push_back(image.argb[size_t(y / factor) * image.width + x / factor]);
+  IconPixels out{size, size, std::vector<std::uint32_t>(size_t(size) * size_t(size), 0)};
+  const int margin = (size - image->width * bestFactor) / 2;
+  for (int y = 0; y < image->height * bestFactor; ++y)
+    for (int x = 0; x < image->width * bestFactor; ++x)
+      out.argb[size_t(margin + y) * size + margin + x] = image->argb[size_t(y / bestFactor) * image->width + x / bestFactor];
   return out;
 }
 
@@ -40,21 +61,19 @@ bool WritePng(const IconPixels& image, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int factor = argc == 3 ? std::atoi(argv[2]) : 1;
-  if (argc < 2 || argc > 3 || factor < 1 || factor > kMaxFactor) {
-    std::fprintf(stderr, "usage: orvel-icon-png <folder> [enlargement 2..%d]\n", kMaxFactor);
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: orvel-icon-png <folder> <size>...\n");
     return 2;
   }
   const std::string folder = argv[1];
-  for (const IconImageResource& resource : kMainIcon.images) {
-    const auto image = DecodeIconImage(resource);
+  for (int i = 2; i < argc; ++i) {
+    const int size = std::atoi(argv[i]);
+    const auto image = size > 0 && size <= kMaxIconSide ? ThemeImage(size) : std::nullopt;
     if (!image) {
-      std::fprintf(stderr, "orvel-icon-png: a %d x %d image is malformed\n", resource.width, resource.height);
+      std::fprintf(stderr, "orvel-icon-png: no image of %s px can be made\n", argv[i]);
       return 1;
     }
-    const std::string base = folder + "/orvel-diag-" + std::to_string(image->width);
-    if (!WritePng(*image, base + ".png")) return 1;
-    if (factor > 1 && !WritePng(Enlarge(*image, factor), base + "-x" + std::to_string(factor) + ".png")) return 1;
+    if (!WritePng(*image, folder + "/orvel-diag-" + std::to_string(size) + ".png")) return 1;
   }
   return 0;
 }

@@ -1,6 +1,13 @@
 // "Uložit": the file list written as a tab-separated report.
 #include <gtest/gtest.h>
 #include <signal.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <sys/resource.h>
 
 #include <cstring>
@@ -153,6 +160,62 @@ TEST_F(Report, AFailedWriteIsToldAndTheEarlierReportSurvives) {
   EXPECT_EQ(shown[0].type, UINT(MB_ICONSTOP));
   EXPECT_EQ(ReadAll(g_chosenPath), "earlier report");
   EXPECT_EQ(std::distance(fs::directory_iterator(m_dir.path()), fs::directory_iterator()), 1);
+}
+
+// Qt's own Save As dialog, answered through its widgets: the name typed
+// there, whatever its characters, is the file written, never the file whose
+// name its 1250 text also spells, and the replace prompt is about that file.
+TEST_F(Report, TheNameChosenInSaveAsIsTheFileWritten) {
+  SetFileDialogHandler(nullptr);  // the real dialog
+  m_dir.Write("c?d.txt", "unrelated");
+  m_dir.Write("?/r.txt", "unrelated");
+  m_dir.Write("a?b.txt", "unrelated");
+  m_dir.Write("e日f.txt", "earlier");
+  m_dir.MakeDir("日");
+  struct Case {
+    std::string name;
+    bool prompted;  // whether replacing the file was confirmed first
+  } cases[] = {
+      {"c日d.txt", false},
+      {"日/r.txt", false},
+      {"a\\b.txt", false},
+      {"e日f.txt", true},
+      {"c?d.txt", true},  // exactly this name, after c日d.txt spelled it
+  };
+  for (const Case& c : cases) {
+    const QString chosen = QString::fromUtf8(m_dir.path() + "/" + c.name);
+    std::vector<QString> prompts;
+    bool chose = false;
+    // Answers whatever modal window is up; a queued accept lets the prompt
+    // it opens be answered by a later tick.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        prompts.push_back(box->text());
+        box->button(QMessageBox::Yes)->click();
+      } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && !chose) {
+        // What a person types into the name field: the whole path.
+        if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->setText(chosen);
+        chose = true;
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+      }
+    });
+    answer.start(20);
+    const auto before = m_dir.Contents();
+    BoxRecorder boxes;
+    Save();
+    answer.stop();
+
+    auto expected = before;
+    expected[c.name] = kTitleLine;
+    EXPECT_EQ(m_dir.Contents(), expected) << c.name;
+    EXPECT_EQ(boxes.Count(), 0u) << c.name;
+    ASSERT_EQ(prompts.size(), c.prompted ? 1u : 0u) << c.name;
+    if (c.prompted) {
+      EXPECT_TRUE(prompts[0].contains(QString::fromUtf8(c.name))) << prompts[0].toStdString();
+    }
+  }
 }
 
 }  // namespace

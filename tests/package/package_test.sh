@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Builds the Debian package with scripts/package (dpkg-buildpackage, then
+# lintian, which must report no error) and inspects it: exactly the files a
+# desktop needs, a stripped program whose debug symbols are in the -dbgsym
+# package, the run-time dependencies, the release the metainfo names, and the
+# unpacked files as installed.sh checks them.
+# Usage: package_test.sh <source folder> <output folder>
+set -uo pipefail
+
+[ $# -eq 2 ] || { echo "usage: $0 <source folder> <output folder>" >&2; exit 2; }
+src=$1
+out=$2
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+. "$src/tests/e2e/installed.sh"
+
+if ! "$src/scripts/package" "$out" >"$out.log" 2>&1; then
+  tail -n 40 "$out.log" >&2
+  echo "FAIL: scripts/package did not succeed (whole log: $out.log)" >&2
+  exit 1
+fi
+grep '^E:' "$out/lintian.txt" && fail "lintian reports errors"
+
+debs=("$out"/orvel-diag_*.deb)
+dbgsym=("$out"/orvel-diag-dbgsym_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "FAIL: no one orvel-diag .deb in $out" >&2; exit 1; }
+deb=${debs[0]}
+
+# Exactly these files: what the desktop, man and the package system need.
+id=example.orvel.Diagnostika
+expected=(
+  ./usr/bin/orvel-diag
+  ./usr/share/applications/$id.desktop
+  ./usr/share/doc/orvel-diag/changelog.gz
+  ./usr/share/doc/orvel-diag/copyright
+  ./usr/share/man/man1/orvel-diag.1.gz
+  ./usr/share/metainfo/$id.metainfo.xml
+)
+for size in 16 24 32 48 64 128 256; do
+  expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/$id.png")
+done
+files=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sort)
+want=$(printf '%s\n' "${expected[@]}" | sort)
+[ "$files" = "$want" ] || fail "the package's files differ from the expected ones:
+$(diff <(echo "$want") <(echo "$files"))"
+
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg-deb -x "$deb" "$root"
+bin=$root/usr/bin/orvel-diag
+
+# Stripped: no symbol table, no debug sections; those went to the -dbgsym
+# package, under the program's build id.
+grep -qE '\.symtab|\.debug_' <<<"$(readelf -SW "$bin")" && fail "usr/bin/orvel-diag is not stripped"
+build_id=$(readelf -n "$bin" | sed -n 's/.*Build ID: *//p')
+if [ -z "$build_id" ]; then
+  fail "usr/bin/orvel-diag has no build id"
+elif [ ${#dbgsym[@]} -ne 1 ] || [ ! -f "${dbgsym[0]}" ]; then
+  fail "there is no orvel-diag-dbgsym package"
+else
+  debug=./usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug
+  grep -qF " $debug" <<<"$(dpkg-deb -c "${dbgsym[0]}")" || fail "the -dbgsym package has no $debug"
+fi
+
+# What runs it: the libraries it links (computed from the program) and the
+# pieces a desktop session loads: the Wayland platform plugin (X11's comes
+# with libqt6gui6), the font, the link's opener and Qt's own translations.
+depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/[ (].*//')
+for p in libc6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-wayland fonts-dejavu-core xdg-utils qt6-translations-l10n; do
+  grep -qx "$p" <<<"$depends" || fail "the package does not depend on $p (Depends: $(echo $depends))"
+done
+
+# One release everywhere: the package's version is the metainfo's release.
+version=$(dpkg-deb -f "$deb" Version)
+grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/$id.metainfo.xml" ||
+  fail "the metainfo's release is not the package's version $version"
+
+head -n 1 "$root/usr/share/doc/orvel-diag/copyright" | grep -q '^Format: .*copyright-format/1.0/' ||
+  fail "usr/share/doc/orvel-diag/copyright is not machine-readable"
+
+check_installed "$root/usr"
+
+if [ "$failures" -ne 0 ]; then
+  echo "package test: $failures check(s) failed" >&2
+  exit 1
+fi
+echo "package test: $(basename "$deb") is built and complete; lintian: $(grep -c . "$out/lintian.txt") tag(s)"
+cat "$out/lintian.txt"
