@@ -75,14 +75,22 @@ class StaticAccessible final : public QAccessibleWidget {
     if (!w || !IsLink(*w) || (w->style & WS_DISABLED) || !w->widget) return;
     // A press and a release at the middle, through the same path as the
     // mouse's, so that the control and its parent hear what a click says.
+    // Posted: what the click starts (an open, an error box) must not hold
+    // the assistive technology's call, as a mouse click holds no one.
     QPointer<QWidget> target = w->widget;
-    const QPointF middle = QRectF(target->rect()).center();
-    const QPointF global = target->mapToGlobal(middle);
-    QMouseEvent press(QEvent::MouseButtonPress, middle, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &press);
-    if (!target) return;  // the click destroyed it
-    QMouseEvent release(QEvent::MouseButtonRelease, middle, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &release);
+    QMetaObject::invokeMethod(
+        target,
+        [target] {
+          const QPointF middle = QRectF(target->rect()).center();
+          const QPointF global = target->mapToGlobal(middle);
+          QMouseEvent press(QEvent::MouseButtonPress, middle, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+          QCoreApplication::sendEvent(target, &press);
+          if (!target) return;  // the click destroyed it
+          QMouseEvent release(QEvent::MouseButtonRelease, middle, global, Qt::LeftButton, Qt::NoButton,
+                              Qt::NoModifier);
+          QCoreApplication::sendEvent(target, &release);
+        },
+        Qt::QueuedConnection);
   }
 
   QStringList keyBindingsForAction(const QString&) const override { return {}; }

@@ -1,6 +1,8 @@
 // Dialogs built from the templates of the executable's resources, their
 // default procedure, keyboard handling and modal loop.
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -43,6 +45,24 @@ void SendCommand(HWND dialog, int id, HWND control) {
   SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(WORD(id), BN_CLICKED), reinterpret_cast<LPARAM>(control));
 }
 
+QPoint ClientOriginOnScreen(HWND window) {
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  return {origin.x, origin.y};
+}
+
+// A dialog is moved, as little as it takes, onto the screen it would
+// mostly stand on.
+QRect KeptOnScreen(QRect rect) {
+  const QScreen* screen = QGuiApplication::screenAt(rect.center());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return rect;
+  const QRect area = screen->availableGeometry();
+  rect.moveLeft(std::max(std::min(rect.left(), area.right() + 1 - rect.width()), area.left()));
+  rect.moveTop(std::max(std::min(rect.top(), area.bottom() + 1 - rect.height()), area.top()));
+  return rect;
+}
+
 // Builds the dialog and its controls in template order, then initialises it.
 HWND CreateFromTemplate(LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM initParam, ModalState* modal) {
   if (!IsUiThread() || !IS_INTRESOURCE(templateName)) return nullptr;
@@ -68,8 +88,15 @@ HWND CreateFromTemplate(LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM in
     return QRect(MulDiv(x, base.cx, 4), MulDiv(y, base.cy, 8), MulDiv(cx, base.cx, 4), MulDiv(cy, base.cy, 8));
   };
 
+  // The template's position is relative to the owner's client area; a
+  // dialog without an owner is placed by the desktop.
+  QRect rect = map(t->x, t->y, t->cx, t->cy);
+  if (owner)
+    rect = KeptOnScreen(rect.translated(ClientOriginOnScreen(owner)));
+  else
+    rect.moveLeft(CW_USEDEFAULT);
   const HWND dialog = CreateWindowRecord(&kDialogClass, t->exStyle, Cp1250FromUtf8(t->caption ? t->caption : ""),
-                                         t->style & ~WS_VISIBLE, map(t->x, t->y, t->cx, t->cy), owner, 0);
+                                         t->style & ~WS_VISIBLE, rect, owner, 0);
   WindowRecord* w = Find(dialog);
   w->dlgProc = proc;
   w->baseUnits = base;

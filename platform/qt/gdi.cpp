@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -52,6 +53,7 @@ struct DeviceContext {
   COLORREF textColor = 0;
   COLORREF bkColor = 0xFFFFFF;
   int bkMode = OPAQUE;
+  std::optional<COLORREF> filled;  // the last colour FillRect painted
 };
 
 // Live objects, so that a bad handle is refused rather than followed. Never
@@ -124,6 +126,42 @@ std::optional<QImage> IconImage(const IconImageResource& resource) {
   for (int y = 0; y < pixels->height; ++y)
     for (int x = 0; x < pixels->width; ++x) image.setPixel(x, y, pixels->argb[size_t(y) * size_t(pixels->width) + size_t(x)]);
   return image;
+}
+
+// WCAG 2 relative luminance and contrast ratio.
+double Luminance(const QColor& c) {
+  auto channel = [](int value) {
+    const double v = value / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+double Contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+// Programs choose text colours for the light background they were made on.
+// On a dark background (one where white reads better than black) a colour
+// that does not read at 4.5:1 is mixed with white, as little as it takes,
+// which keeps its hue; on a light background every colour is drawn as given.
+QColor ReadableOn(const QColor& text, const QColor& background) {
+  constexpr double kMinimum = 4.5;
+  const double back = Luminance(background);
+  if (Contrast(1.0, back) <= Contrast(0.0, back) || Contrast(Luminance(text), back) >= kMinimum) return text;
+  for (int step = 1; step < 255; ++step) {
+    auto mix = [&](int v) { return v + ((255 - v) * step + 127) / 255; };
+    const QColor lighter(mix(text.red()), mix(text.green()), mix(text.blue()));
+    if (Luminance(lighter) > back && Contrast(Luminance(lighter), back) >= kMinimum) return lighter;
+  }
+  return Qt::white;
+}
+
+// What text drawn without a background of its own stands on: what was last
+// filled in the same device context, else the window's own background.
+QColor BackgroundOf(const DeviceContext& dc) {
+  if (dc.bkMode == OPAQUE) return ToQColor(dc.bkColor);
+  if (dc.filled) return ToQColor(*dc.filled);
+  const WindowRecord* w = Find(dc.window);
+  if (w && w->widget) return w->widget->palette().color(w->widget->backgroundRole());
+  return QApplication::palette().color(QPalette::Window);
 }
 
 std::string StripPrefix(const std::string& text) {
@@ -319,6 +357,7 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   DeviceContext* d = DcOf(dc);
   BrushObject* b = BrushObjectOf(brush);
   if (!d || !rect || !b) return 0;
+  if (!b->hollow) d->filled = b->color;
   if (d->painter && !b->hollow)
     d->painter->fillRect(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top),
                          ToQColor(b->color));
@@ -417,7 +456,7 @@ int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format) {
     if (format & DT_CENTER) x += (width - w) / 2;
     if (format & DT_RIGHT) x = rect->right - w;
     if (d->bkMode == OPAQUE) p.fillRect(QRect(x, y, w, lineHeight), ToQColor(d->bkColor));
-    p.setPen(ToQColor(d->textColor));
+    p.setPen(ReadableOn(ToQColor(d->textColor), BackgroundOf(*d)));
     p.drawText(QPoint(x, y + metrics.ascent()), q);
     y += lineHeight;
   }

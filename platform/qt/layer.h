@@ -18,6 +18,7 @@
 
 class QEventLoop;
 class QFont;
+class QLocale;
 
 namespace layer {
 
@@ -160,6 +161,15 @@ auto OnUiThread(HWND window, F&& fn) -> decltype(fn()) {
   RunOnUiThreadFor(window, call);
   return call.result;
 }
+
+// The toolkit's own texts (its Save As dialog, its prompts and standard
+// buttons) in the language of `locale`, where the desktop has them; the
+// program's texts are its own (window_system.cpp).
+void InstallToolkitTranslation(const QLocale& locale);
+
+// Whether something places new top-level windows: a window manager on X11,
+// the compositor on Wayland (window_system.cpp).
+bool DesktopPlacesWindows();
 
 void StartUiCallPump();
 void StopUiCallPump();

@@ -10,7 +10,10 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTimer>
-#include <QTreeView>
+#include <QPainter>
+#include <QStyleOption>
+#include <QStyledItemDelegate>
+#include <QTableView>
 
 #include <algorithm>
 #include <array>
@@ -135,13 +138,38 @@ class ListModel final : public QAbstractTableModel {
   int m_published = 0;
 };
 
-class ListView final : public QTreeView {
+// Cells without a focus frame of their own: a list with full-row selection
+// frames the whole row (ListView::paintEvent).
+class RowFocusDelegate final : public QStyledItemDelegate {
  public:
-  ListView(QWidget* parent, DWORD style) : QTreeView(parent), m_model(new ListModel(this)) {
+  using QStyledItemDelegate::QStyledItemDelegate;
+  bool wholeRow = false;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (wholeRow) option->state &= ~QStyle::State_HasFocus;
+  }
+};
+
+// A table view, so that assistive technology sees a table with its column
+// headers; rows of uniform height, no grid and no row headers, as a report
+// list shows them.
+class ListView final : public QTableView {
+ public:
+  ListView(QWidget* parent, DWORD style)
+      : QTableView(parent), m_model(new ListModel(this)), m_delegate(new RowFocusDelegate(this)) {
     setModel(m_model);
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);
+    setItemDelegate(m_delegate);
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setTabKeyNavigation(false);
+    setHorizontalScrollMode(ScrollPerPixel);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(0);
+    header()->setHighlightSections(false);
     setSortingEnabled(false);
     setTextElideMode(Qt::ElideRight);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -162,11 +190,20 @@ class ListView final : public QTreeView {
     MeasureFont();
   }
 
+  QHeaderView* header() const { return horizontalHeader(); }
   ListModel& Model() { return *m_model; }
   HWND headerWindow{};
   DWORD exStyle = 0;
 
   void MeasureFont() {
+    // Every row as high as one line of text in an item.
+    QStyleOptionViewItem item;
+    item.initFrom(this);
+    item.font = font();
+    item.text = QStringLiteral("Ag");
+    item.features = QStyleOptionViewItem::HasDisplay;
+    verticalHeader()->setDefaultSectionSize(
+        style()->sizeFromContents(QStyle::CT_ItemViewItem, &item, QSize(), this).height());
     const QFontMetrics metrics(font());
     for (int byte = 0; byte < 256; ++byte)
       m_advance[size_t(byte)] = metrics.horizontalAdvance(QChar(char16_t(UnicodeFromCp1250(static_cast<unsigned char>(byte)))));
@@ -253,18 +290,51 @@ class ListView final : public QTreeView {
 
   void SetExtendedStyle(DWORD style) {
     exStyle = style;
-    setAllColumnsShowFocus(style & LVS_EX_FULLROWSELECT);
+    m_delegate->wholeRow = style & LVS_EX_FULLROWSELECT;
     header()->setSectionsMovable(style & LVS_EX_HEADERDRAGDROP);
     viewport()->update();
+  }
+
+  // A report list moves between rows: Left and Right scroll it sideways,
+  // Home and End go to the first and the last row.
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+    switch (action) {
+      case MoveLeft:
+      case MoveRight:
+        horizontalScrollBar()->triggerAction(action == MoveLeft ? QAbstractSlider::SliderSingleStepSub
+                                                                : QAbstractSlider::SliderSingleStepAdd);
+        return currentIndex();
+      case MoveHome:
+      case MoveEnd: return QTableView::moveCursor(action, modifiers | Qt::ControlModifier);
+      default: return QTableView::moveCursor(action, modifiers);
+    }
+  }
+
+  void paintEvent(QPaintEvent* event) override {
+    QTableView::paintEvent(event);
+    const QModelIndex current = currentIndex();
+    if (!m_delegate->wholeRow || !hasFocus() || !current.isValid()) return;
+    QStyleOptionFocusRect frame;
+    frame.initFrom(this);
+    frame.rect = RowArea(current.row());
+    frame.backgroundColor = palette().color(selectionModel()->isRowSelected(current.row(), {}) ? QPalette::Highlight
+                                                                                              : QPalette::Base);
+    QPainter painter(viewport());
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
+  }
+
+  // The focus frame moves with the current row, whole rows at a time.
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+    QTableView::currentChanged(current, previous);
+    for (const QModelIndex& index : {previous, current})
+      if (index.isValid()) viewport()->update(RowArea(index.row()));
   }
 
   // A row's rectangle in the list's client coordinates, or false.
   bool RowRect(int row, RECT& rect) {
     if (row < 0 || row >= m_model->RowTotal()) return false;
     m_model->Publish();
-    QRect r;
-    for (int c = 0; c < m_model->ColumnTotal(); ++c) r |= visualRect(m_model->index(row, c));
-    r.translate(viewport()->pos() - contentsRect().topLeft());
+    const QRect r = RowArea(row).translated(viewport()->pos() - contentsRect().topLeft());
     rect = {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
     return true;
   }
@@ -273,6 +343,13 @@ class ListView final : public QTreeView {
   static std::string TextOf(LPCSTR text) {
     if (!text || text == LPSTR_TEXTCALLBACKA) return {};
     return text;
+  }
+
+  // A row's rectangle in the viewport.
+  QRect RowArea(int row) const {
+    QRect area;
+    for (int c = 0; c < m_model->ColumnTotal(); ++c) area |= visualRect(m_model->index(row, c));
+    return area;
   }
 
   int CellsWidth(int column) const {
@@ -289,7 +366,7 @@ class ListView final : public QTreeView {
     int width = this->width() - frame;
     if (m_model->RowTotal() > 0) {
       m_model->Publish();
-      const int rowsHeight = m_model->RowTotal() * std::max(sizeHintForRow(0), 1);
+      const int rowsHeight = m_model->RowTotal() * std::max(verticalHeader()->defaultSectionSize(), 1);
       const int viewHeight = height() - frame - header()->sizeHint().height();
       if (rowsHeight > viewHeight && verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
         width -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
@@ -298,6 +375,7 @@ class ListView final : public QTreeView {
   }
 
   ListModel* m_model;
+  RowFocusDelegate* m_delegate;
   QTimer m_publishTimer;
   std::array<int, 256> m_advance{};
   std::vector<int> m_widest;

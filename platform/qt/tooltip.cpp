@@ -78,6 +78,11 @@ void Show(WindowRecord& w, ToolTipWidget& s) {
   if (!tool || tool->text.empty()) return;
   s.setText(ToQString(tool->text));
   s.adjustSize();
+  // A window that shows gives the pointer its own shape where the desktop
+  // keeps one pointer shape for the whole program (Wayland), though the
+  // pointer is not over it: the tip wears the tool's shape, so the pointer
+  // stays as the tool set it.
+  if (WindowRecord* t = Find(tool->window); t && t->widget) s.setCursor(t->widget->cursor());
   s.move(QCursor::pos() + QPoint(0, kBelowPointer));
   ShowWindow(w.hwnd, SW_SHOWNOACTIVATE);
   SetTimer(w.hwnd, kHideTimer, kHideDelayMs, nullptr);

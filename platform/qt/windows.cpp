@@ -240,8 +240,13 @@ HWND CreateWindowRecord(const WindowClass* cls, DWORD exStyle, const std::string
       widget->setEnabled(!(style & WS_DISABLED));
       widget->setVisible(style & WS_VISIBLE);
     } else {
-      widget->move(rect.topLeft());
       widget->resize(rect.size());
+      if (rect.x() != CW_USEDEFAULT)
+        widget->move(rect.topLeft());
+      else if (!DesktopPlacesWindows())
+        // Where nothing places windows, the middle of the screen is where the desktop would.
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+          widget->move(screen->availableGeometry().center() - QPoint(rect.width() / 2, rect.height() / 2));
     }
   }
   SendMessageA(w.hwnd, WM_CREATE, 0, 0);

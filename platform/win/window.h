@@ -13,7 +13,9 @@ using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 
 // Window classes the layer provides: "button", "static", "SysListView32",
-// "SysHeader32" and dialogs (created from templates).
+// "SysHeader32" and dialogs (created from templates). A top-level window
+// whose x is CW_USEDEFAULT is placed by the desktop.
+inline constexpr int CW_USEDEFAULT = int(0x80000000);
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menuOrId, HINSTANCE instance, LPVOID param);
 BOOL DestroyWindow(HWND window);
