@@ -10,7 +10,11 @@
 #include <QMouseEvent>
 #include <QStringList>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/accessibility.h"
+#include "platform/qt/button_static.h"
+#include "platform/qt/dialogs.h"
+#include "platform/qt/listview.h"
+#include "platform/qt/text.h"
 #include "platform/win/styles.h"
 
 namespace layer {

@@ -4,7 +4,8 @@
 
 #include <cstdlib>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/button_static.h"
+#include "platform/qt/text.h"
 #include "platform/win/styles.h"
 
 namespace layer {

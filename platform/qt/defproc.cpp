@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/gdi.h"
+#include "platform/qt/geometry.h"
+#include "platform/qt/input.h"
+#include "platform/qt/menus.h"
+#include "platform/qt/text.h"
 #include "platform/win/help.h"
 #include "platform/win/styles.h"
 

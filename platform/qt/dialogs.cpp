@@ -7,7 +7,11 @@
 
 #include <algorithm>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/button_static.h"
+#include "platform/qt/dialogs.h"
+#include "platform/qt/gdi.h"
+#include "platform/qt/geometry.h"
+#include "platform/qt/text.h"
 #include "platform/win/codepage.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/resource.h"

@@ -6,7 +6,8 @@
 #include <atomic>
 #include <cstring>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/text.h"
+#include "platform/qt/windows.h"
 #include "platform/win/commdlg.h"
 #include "platform/win/filenames.h"
 

@@ -16,7 +16,9 @@
 #include <strings.h>
 #include <unordered_set>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/gdi.h"
+#include "platform/qt/geometry.h"
+#include "platform/qt/text.h"
 #include "platform/win/icon_image.h"
 #include "platform/win/resource.h"
 

@@ -14,8 +14,11 @@
 #include <QMouseEvent>
 #include <QThread>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/dialogs.h"
+#include "platform/qt/geometry.h"
+#include "platform/qt/input.h"
 #include "platform/qt/mouse.h"
+#include "platform/qt/ui_calls.h"
 #include "platform/win/styles.h"
 
 namespace layer {
@@ -62,6 +65,14 @@ constexpr KeyPair kKeys[] = {
     {Qt::Key_Up, VK_UP},          {Qt::Key_Right, VK_RIGHT},   {Qt::Key_Down, VK_DOWN},
     {Qt::Key_Delete, VK_DELETE},  {Qt::Key_Menu, VK_APPS},
 };
+
+int VirtualKeyFromQt(int key) {
+  if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) return key;
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return VK_F1 + (key - Qt::Key_F1);
+  for (const KeyPair& k : kKeys)
+    if (k.qt == key) return k.vk;
+  return 0;
+}
 
 int QtKeyFromVirtualKey(BYTE vk, bool shift) {
   if (vk == VK_TAB && shift) return Qt::Key_Backtab;
@@ -239,14 +250,6 @@ void SendToToolkit(QObject* receiver, QEvent* event) {
 }
 
 }  // namespace
-
-int VirtualKeyFromQt(int key) {
-  if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) return key;
-  if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return VK_F1 + (key - Qt::Key_F1);
-  for (const KeyPair& k : kKeys)
-    if (k.qt == key) return k.vk;
-  return 0;
-}
 
 bool DeliverNative(WindowRecord& w, UINT message, WPARAM wParam, LPARAM lParam) {
   PendingNative* pending = t_pending;

@@ -19,7 +19,7 @@
 #include <array>
 #include <cstring>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/listview.h"
 #include "platform/win/codepage.h"
 #include "platform/win/commctrl.h"
 #include "platform/win/styles.h"

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/menus.h"
+#include "platform/qt/text.h"
+#include "platform/qt/windows.h"
 #include "platform/win/codepage.h"
 #include "platform/win/styles.h"
 

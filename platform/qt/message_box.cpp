@@ -4,13 +4,18 @@
 // modal to its owner, and the asking thread waits for the answer; so boxes and
 // other modal dialogs can end in any order. A box asked for by the UI thread
 // runs its own loop, as the class library's do. A box whose owner is
-// destroyed closes, answering 0.
+// destroyed closes, answering 0. The desktop's beep goes with them.
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <atomic>
 #include <vector>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/message_box.h"
+#include "platform/qt/text.h"
+#include "platform/qt/ui_calls.h"
+#include "platform/qt/windows.h"
 #include "platform/win/msgbox.h"
 
 namespace layer {
@@ -142,3 +147,21 @@ void CloseBoxesOwnedBy(HWND window) {
 }
 
 }  // namespace layer
+
+namespace {
+
+BOOL DesktopBeep(UINT) {
+  if (!IsUiThread()) return FALSE;
+  QApplication::beep();
+  return TRUE;
+}
+
+std::atomic<MessageBeepHandler> g_beep{&DesktopBeep};
+
+}  // namespace
+
+BOOL MessageBeep(UINT type) { return g_beep.load()(type); }
+
+MessageBeepHandler SetMessageBeepHandler(MessageBeepHandler handler) {
+  return g_beep.exchange(handler ? handler : &DesktopBeep);
+}

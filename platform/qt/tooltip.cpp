@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/text.h"
+#include "platform/qt/tooltip.h"
 #include "platform/win/commctrl.h"
 
 namespace layer {

@@ -19,10 +19,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/ui_calls.h"
 
 namespace layer {
 namespace {
@@ -55,6 +56,10 @@ int g_eventFd = -1;
 QSocketNotifier* g_notifier = nullptr;
 
 thread_local bool t_isUiThread = false;
+
+// Handles of live windows; changed by the UI thread, read by any thread.
+std::mutex g_liveMutex;
+std::unordered_set<HWND> g_live;
 
 // Sleeping callers wait here. Shared and never destroyed, so that completing
 // a call touches nothing of the caller's once it may have returned.
@@ -143,6 +148,21 @@ void Burst() {
   }
 }
 
+// Cancels the queued calls for windows that `dead` names.
+void CancelCallsFor(const std::unordered_set<HWND>& dead) {
+  TakePushed();
+  std::deque<UiCall*> cancelled;
+  for (auto it = g_held.begin(); it != g_held.end();) {
+    if ((*it)->target && dead.count((*it)->target)) {
+      cancelled.push_back(*it);
+      it = g_held.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (UiCall* call : cancelled) call->Cancel();
+}
+
 }  // namespace
 
 void UiCall::Complete() {
@@ -196,18 +216,45 @@ bool PostToUiThread(UiCall* call) {
   return true;
 }
 
-void CancelCallsFor(const std::function<bool(HWND)>& dead) {
-  TakePushed();
-  std::deque<UiCall*> cancelled;
-  for (auto it = g_held.begin(); it != g_held.end();) {
-    if ((*it)->target && dead((*it)->target)) {
-      cancelled.push_back(*it);
-      it = g_held.erase(it);
-    } else {
-      ++it;
-    }
+bool RunOnUiThreadFor(HWND window, UiCall& call) {
+  {
+    std::lock_guard lock(g_liveMutex);
+    if (!window || !g_live.count(window)) return false;
+    call.target = window;
+    if (!PostToUiThread(&call)) return false;
   }
-  for (UiCall* call : cancelled) call->Cancel();
+  call.WaitForCompletion();
+  return true;
+}
+
+bool PostToUiThreadFor(HWND window, UiCall* call) {
+  std::lock_guard lock(g_liveMutex);
+  if (!window || !g_live.count(window)) return false;
+  call->target = window;
+  return PostToUiThread(call);
+}
+
+void MarkLive(HWND window) {
+  std::lock_guard lock(g_liveMutex);
+  g_live.insert(window);
+}
+
+// From here on other threads get their answer at once; calls they queued
+// before are answered now (calls are queued only while the window lives).
+void MarkDead(const std::unordered_set<HWND>& windows) {
+  {
+    std::lock_guard lock(g_liveMutex);
+    for (HWND window : windows) g_live.erase(window);
+  }
+  CancelCallsFor(windows);
+}
+
+bool IsLive(HWND window) {
+  if (!window) return false;
+  // The UI thread is the only one that changes the set.
+  if (t_isUiThread) return g_live.count(window) != 0;
+  std::lock_guard lock(g_liveMutex);
+  return g_live.count(window) != 0;
 }
 
 void StartUiCallPump() {

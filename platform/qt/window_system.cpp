@@ -13,7 +13,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/accessibility.h"
+#include "platform/qt/gdi.h"
+#include "platform/qt/input.h"
+#include "platform/qt/message_box.h"
+#include "platform/qt/ui_calls.h"
+#include "platform/qt/window_system.h"
+#include "platform/qt/windows.h"
 #include "platform/win/msgbox.h"
 
 namespace layer {
