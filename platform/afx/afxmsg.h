@@ -1,4 +1,5 @@
-// The class library's application message box and application title.
+// The class library's application message box and application title. Any
+// thread.
 #pragma once
 
 #include "platform/win/msgbox.h"

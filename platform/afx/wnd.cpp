@@ -101,6 +101,7 @@ BOOL CWnd::Attach(HWND window) {
 }
 
 HWND CWnd::Detach() {
+  if (!IsUiThread()) return nullptr;
   const HWND window = m_hWnd;
   if (window && FromHandlePermanent(window) == this) g_permanent.erase(window);
   m_hWnd = nullptr;

@@ -37,6 +37,7 @@ struct CRect : RECT {
   operator const RECT*() const { return this; }
 };
 
+// GDI objects, device contexts and menus: UI thread only.
 class CGdiObject {
  public:
   CGdiObject() = default;
@@ -119,8 +120,10 @@ class CWnd : public CCmdTarget {
   HWND GetSafeHwnd() const { return m_hWnd; }
   operator HWND() const { return m_hWnd; }
   // The object attached to a window; a temporary one (per thread) when the
-  // window has none. Null for a null handle.
+  // window has none. Null for a null handle. Any thread.
   static CWnd* FromHandle(HWND window);
+  // Attaching, subclassing, destroying, the capture, the system menu, the
+  // window procedure and its handlers: UI thread only.
   static CWnd* FromHandlePermanent(HWND window);
   BOOL Attach(HWND window);
   HWND Detach();

@@ -8,35 +8,31 @@
 using namespace layer;
 
 LONG_PTR GetWindowLongPtrA(HWND window, int index) {
-  return OnUiThread(window, [&]() -> LONG_PTR {
-    WindowRecord* w = Find(window);
-    if (!w) return 0;
+  return AnyThread(window, [&](WindowRecord& w) -> LONG_PTR {
     switch (index) {
-      case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
-      case GWLP_ID: return w->id;
-      case GWL_STYLE: return LONG(w->style);
-      case GWL_EXSTYLE: return LONG(w->exStyle);
-      case GWLP_USERDATA: return w->userData;
+      case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w.proc);
+      case GWLP_ID: return w.id;
+      case GWL_STYLE: return LONG(w.style);
+      case GWL_EXSTYLE: return LONG(w.exStyle);
+      case GWLP_USERDATA: return w.userData;
       default: return 0;
     }
   });
 }
 
 LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
-  return OnUiThread(window, [&]() -> LONG_PTR {
-    WindowRecord* w = Find(window);
-    if (!w) return 0;
+  return AnyThread(window, [&](WindowRecord& w) -> LONG_PTR {
     LONG_PTR old = 0;
     switch (index) {
       case GWLP_WNDPROC:
-        old = reinterpret_cast<LONG_PTR>(w->proc);
-        if (value) w->proc = reinterpret_cast<WNDPROC>(value);
+        old = reinterpret_cast<LONG_PTR>(w.proc);
+        if (value) w.proc = reinterpret_cast<WNDPROC>(value);
         return old;
-      case GWLP_ID: old = w->id; w->id = int(value); return old;
-      case GWLP_USERDATA: old = w->userData; w->userData = value; return old;
+      case GWLP_ID: old = w.id; w.id = int(value); return old;
+      case GWLP_USERDATA: old = w.userData; w.userData = value; return old;
       case GWL_STYLE:
       case GWL_EXSTYLE: {
-        DWORD& field = index == GWL_STYLE ? w->style : w->exStyle;
+        DWORD& field = index == GWL_STYLE ? w.style : w.exStyle;
         old = LONG(field);
         field = DWORD(value);
         SendMessageA(window, WM_STYLECHANGED, WPARAM(index), 0);
@@ -65,20 +61,16 @@ BOOL SetWindowTextA(HWND window, LPCSTR text) {
 }
 
 HWND GetParent(HWND window) {
-  return OnUiThread(window, [&]() -> HWND {
-    WindowRecord* w = Find(window);
-    if (!w) return nullptr;
-    return (w->style & WS_CHILD) ? w->parent : w->owner;
+  return AnyThread(window, [&](WindowRecord& w) -> HWND {
+    return (w.style & WS_CHILD) ? w.parent : w.owner;
   });
 }
 
 HWND GetWindow(HWND window, UINT relation) {
-  return OnUiThread(window, [&]() -> HWND {
-    WindowRecord* w = Find(window);
-    if (!w) return nullptr;
-    if (relation == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
-    if (relation == GW_OWNER) return w->owner;
-    WindowRecord* parent = Find(w->parent);
+  return AnyThread(window, [&](WindowRecord& w) -> HWND {
+    if (relation == GW_CHILD) return w.children.empty() ? nullptr : w.children.front();
+    if (relation == GW_OWNER) return w.owner;
+    WindowRecord* parent = Find(w.parent);
     if (!parent) return nullptr;
     const auto& siblings = parent->children;
     const auto it = std::find(siblings.begin(), siblings.end(), window);
@@ -90,10 +82,8 @@ HWND GetWindow(HWND window, UINT relation) {
 }
 
 HWND GetDlgItem(HWND dialog, int id) {
-  return OnUiThread(dialog, [&]() -> HWND {
-    WindowRecord* w = Find(dialog);
-    if (!w) return nullptr;
-    for (HWND child : w->children)
+  return AnyThread(dialog, [&](WindowRecord& w) -> HWND {
+    for (HWND child : w.children)
       if (WindowRecord* c = Find(child); c && c->id == id) return child;
     return nullptr;
   });

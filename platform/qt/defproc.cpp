@@ -17,7 +17,6 @@ namespace layer {
 namespace {
 
 void ShowText(WindowRecord& w) {
-  if (!w.widget) return;
   if (!(w.style & WS_CHILD))
     w.widget->setWindowTitle(ToQString(w.text));
   else if (auto* button = qobject_cast<QAbstractButton*>(w.widget.data()))
@@ -40,8 +39,8 @@ void SendHelp(HWND window) {
 // the pointer.
 void ShowMenuOf(WindowRecord& w, LPARAM lParam) {
   const bool byKeyboard = lParam == -1;
-  const QPoint at = byKeyboard && w.widget ? w.widget->mapToGlobal(ClientOrigin(w))
-                                           : QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+  const QPoint at =
+      byKeyboard ? w.widget->mapToGlobal(ClientOrigin(w)) : QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
   ShowSystemMenu(w.hwnd, at, byKeyboard);
 }
 
@@ -50,58 +49,50 @@ bool IsInputOrPaint(UINT message) {
          (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST);
 }
 
-}  // namespace
-}  // namespace layer
-
-using namespace layer;
-
-LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  WindowRecord* w = Find(window);
-  if (!w) return 0;
+LRESULT DefaultProcessing(WindowRecord& w, UINT message, WPARAM wParam, LPARAM lParam) {
+  const HWND window = w.hwnd;
   switch (message) {
     case WM_SETTEXT: {
       const char* text = reinterpret_cast<LPCSTR>(lParam);
-      w->text = text ? text : "";
-      ShowText(*w);
+      w.text = text ? text : "";
+      ShowText(w);
       return TRUE;
     }
     case WM_GETTEXT: {
       auto* buffer = reinterpret_cast<LPSTR>(lParam);
       if (!buffer || wParam == 0) return 0;
-      const size_t n = std::min(w->text.size(), size_t(wParam) - 1);
-      std::memcpy(buffer, w->text.data(), n);
+      const size_t n = std::min(w.text.size(), size_t(wParam) - 1);
+      std::memcpy(buffer, w.text.data(), n);
       buffer[n] = '\0';
       return LRESULT(n);
     }
-    case WM_GETTEXTLENGTH: return LRESULT(w->text.size());
+    case WM_GETTEXTLENGTH: return LRESULT(w.text.size());
     case WM_SETFONT:
-      w->font = reinterpret_cast<HFONT>(wParam);
-      if (w->widget) {
-        w->widget->setFont(FontOf(w->font));
-        if (LOWORD(DWORD_PTR(lParam))) w->widget->update();
-      }
+      w.font = reinterpret_cast<HFONT>(wParam);
+      w.widget->setFont(FontOf(w.font));
+      if (LOWORD(DWORD_PTR(lParam))) w.widget->update();
       return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(w->font);
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(w.font);
     case WM_SETICON: {
       const int kind = wParam == ICON_BIG ? 1 : 0;
-      HICON previous = w->icons[kind];
-      w->icons[kind] = reinterpret_cast<HICON>(lParam);
-      if (w->widget && !(w->style & WS_CHILD)) {
-        QIcon icon = IconToQIcon(w->icons[1]);
-        for (const QSize& size : IconToQIcon(w->icons[0]).availableSizes())
-          icon.addPixmap(IconToQIcon(w->icons[0]).pixmap(size));
-        w->widget->setWindowIcon(icon);
+      HICON previous = w.icons[kind];
+      w.icons[kind] = reinterpret_cast<HICON>(lParam);
+      if (!(w.style & WS_CHILD)) {
+        QIcon icon = IconToQIcon(w.icons[1]);
+        for (const QSize& size : IconToQIcon(w.icons[0]).availableSizes())
+          icon.addPixmap(IconToQIcon(w.icons[0]).pixmap(size));
+        w.widget->setWindowIcon(icon);
       }
       return reinterpret_cast<LRESULT>(previous);
     }
-    case WM_GETICON: return reinterpret_cast<LRESULT>(w->icons[wParam == ICON_BIG ? 1 : 0]);
+    case WM_GETICON: return reinterpret_cast<LRESULT>(w.icons[wParam == ICON_BIG ? 1 : 0]);
     case WM_CLOSE: DestroyWindow(window); return 0;
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
         case SC_CLOSE: SendMessageA(window, WM_CLOSE, 0, 0); return 0;
         // Alt+Space opens the system menu; there is no menu bar for the rest.
         case SC_KEYMENU:
-          if (lParam == VK_SPACE) ShowMenuOf(*w, -1);
+          if (lParam == VK_SPACE) ShowMenuOf(w, -1);
           return 0;
         case SC_MINIMIZE: ShowWindow(window, SW_MINIMIZE); return 0;
         case SC_RESTORE: ShowWindow(window, SW_RESTORE); return 0;
@@ -117,10 +108,10 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         SendMessageA(TopLevelOf(window), WM_SYSCOMMAND, SC_KEYMENU, VK_SPACE);
         return 0;
       }
-      DeliverNative(*w, message, wParam, lParam);
+      DeliverNative(w, message, wParam, lParam);
       return 0;
     case WM_KEYDOWN: {
-      DeliverNative(*w, message, wParam, lParam);
+      DeliverNative(w, message, wParam, lParam);
       const bool shift = KeyDown(VK_SHIFT), ctrl = KeyDown(VK_CONTROL);
       if (wParam == VK_F1 && !shift && !ctrl)
         SendHelp(window);
@@ -129,7 +120,7 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       return 0;
     }
     case WM_RBUTTONUP: {
-      DeliverNative(*w, message, wParam, lParam);
+      DeliverNative(w, message, wParam, lParam);
       POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       ClientToScreen(window, &at);
       SendMessageA(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), MAKELPARAM(WORD(at.x), WORD(at.y)));
@@ -137,13 +128,13 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     }
     // A child passes these on to its parent; a top-level window answers them.
     case WM_CONTEXTMENU:
-      if (w->style & WS_CHILD)
-        SendMessageA(w->parent, message, wParam, lParam);
-      else if (w->style & WS_SYSMENU)
-        ShowMenuOf(*w, lParam);
+      if (w.style & WS_CHILD)
+        SendMessageA(w.parent, message, wParam, lParam);
+      else if (w.style & WS_SYSMENU)
+        ShowMenuOf(w, lParam);
       return 0;
     case WM_HELP:
-      if (w->style & WS_CHILD) return SendMessageA(w->parent, message, wParam, lParam);
+      if (w.style & WS_CHILD) return SendMessageA(w.parent, message, wParam, lParam);
       return 0;
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:
@@ -158,7 +149,16 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     }
     default:
-      if (IsInputOrPaint(message)) DeliverNative(*w, message, wParam, lParam);
+      if (IsInputOrPaint(message)) DeliverNative(w, message, wParam, lParam);
       return 0;
   }
+}
+
+}  // namespace
+}  // namespace layer
+
+using namespace layer;
+
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return UiThreadOnly(window, [&](WindowRecord& w) { return DefaultProcessing(w, message, wParam, lParam); });
 }

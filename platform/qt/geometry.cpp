@@ -13,7 +13,6 @@ namespace layer {
 namespace {
 
 QSize ClientSize(const WindowRecord& w) {
-  if (!w.widget) return {};
   if (auto* frame = qobject_cast<QFrame*>(w.widget.data())) return frame->contentsRect().size();
   return w.widget->size();
 }
@@ -35,10 +34,8 @@ using namespace layer;
 
 BOOL GetClientRect(HWND window, LPRECT rect) {
   if (!rect) return FALSE;
-  return OnUiThread(window, [&]() -> BOOL {
-    WindowRecord* w = Find(window);
-    if (!w) return FALSE;
-    const QSize size = ClientSize(*w);
+  return AnyThread(window, [&](WindowRecord& w) -> BOOL {
+    const QSize size = ClientSize(w);
     *rect = {0, 0, size.width(), size.height()};
     return TRUE;
   });
@@ -46,11 +43,9 @@ BOOL GetClientRect(HWND window, LPRECT rect) {
 
 BOOL GetWindowRect(HWND window, LPRECT rect) {
   if (!rect) return FALSE;
-  return OnUiThread(window, [&]() -> BOOL {
-    WindowRecord* w = Find(window);
-    if (!w || !w->widget) return FALSE;
-    QRect r = w->IsTopLevel() ? w->widget->frameGeometry()
-                             : QRect(w->widget->mapToGlobal(QPoint(0, 0)), w->widget->size());
+  return AnyThread(window, [&](WindowRecord& w) -> BOOL {
+    QRect r = w.IsTopLevel() ? w.widget->frameGeometry()
+                             : QRect(w.widget->mapToGlobal(QPoint(0, 0)), w.widget->size());
     *rect = {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
     return TRUE;
   });
@@ -58,10 +53,8 @@ BOOL GetWindowRect(HWND window, LPRECT rect) {
 
 BOOL ScreenToClient(HWND window, LPPOINT point) {
   if (!point) return FALSE;
-  return OnUiThread(window, [&]() -> BOOL {
-    WindowRecord* w = Find(window);
-    if (!w || !w->widget) return FALSE;
-    const QPoint p = w->widget->mapFromGlobal(QPoint(point->x, point->y)) - ClientOrigin(*w);
+  return AnyThread(window, [&](WindowRecord& w) -> BOOL {
+    const QPoint p = w.widget->mapFromGlobal(QPoint(point->x, point->y)) - ClientOrigin(w);
     *point = {p.x(), p.y()};
     return TRUE;
   });
@@ -69,23 +62,19 @@ BOOL ScreenToClient(HWND window, LPPOINT point) {
 
 BOOL ClientToScreen(HWND window, LPPOINT point) {
   if (!point) return FALSE;
-  return OnUiThread(window, [&]() -> BOOL {
-    WindowRecord* w = Find(window);
-    if (!w || !w->widget) return FALSE;
-    const QPoint p = w->widget->mapToGlobal(QPoint(point->x, point->y) + ClientOrigin(*w));
+  return AnyThread(window, [&](WindowRecord& w) -> BOOL {
+    const QPoint p = w.widget->mapToGlobal(QPoint(point->x, point->y) + ClientOrigin(w));
     *point = {p.x(), p.y()};
     return TRUE;
   });
 }
 
 BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT flags) {
-  return OnUiThread(window, [&]() -> BOOL {
-    WindowRecord* w = Find(window);
-    if (!w || !w->widget) return FALSE;
-    QWidget* widget = w->widget;
+  return AnyThread(window, [&](WindowRecord& w) -> BOOL {
+    QWidget* widget = w.widget;
     if (!(flags & SWP_NOMOVE)) {
       QPoint pos(x, y);
-      if (WindowRecord* parent = Find(w->parent); parent && !w->IsTopLevel()) pos += ClientOrigin(*parent);
+      if (WindowRecord* parent = Find(w.parent); parent && !w.IsTopLevel()) pos += ClientOrigin(*parent);
       widget->move(pos);
     }
     if (!(flags & SWP_NOSIZE)) widget->resize(std::max(width, 0), std::max(height, 0));
@@ -100,30 +89,28 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
 }
 
 BOOL ShowWindow(HWND window, int command) {
-  return OnUiThread(window, [&]() -> BOOL {
-    WindowRecord* w = Find(window);
-    if (!w || !w->widget) return FALSE;
-    const BOOL wasVisible = (w->style & WS_VISIBLE) != 0;
-    QWidget* widget = w->widget;
+  return AnyThread(window, [&](WindowRecord& w) -> BOOL {
+    const BOOL wasVisible = (w.style & WS_VISIBLE) != 0;
+    QWidget* widget = w.widget;
     switch (command) {
       case SW_HIDE:
-        w->style &= ~WS_VISIBLE;
+        w.style &= ~WS_VISIBLE;
         widget->hide();
         break;
       case SW_MINIMIZE:
       case SW_SHOWMINIMIZED:
-        w->style |= WS_VISIBLE;
+        w.style |= WS_VISIBLE;
         widget->showMinimized();
         break;
       case SW_RESTORE:
-        w->style |= WS_VISIBLE;
+        w.style |= WS_VISIBLE;
         widget->showNormal();
         break;
       default:
-        w->style |= WS_VISIBLE;
+        w.style |= WS_VISIBLE;
         widget->setAttribute(Qt::WA_ShowWithoutActivating, command == SW_SHOWNOACTIVATE);
         widget->show();
-        if (w->IsTopLevel() && command != SW_SHOWNOACTIVATE) {
+        if (w.IsTopLevel() && command != SW_SHOWNOACTIVATE) {
           if (QGuiApplication::platformName() != QLatin1String("offscreen")) widget->raise();
           widget->activateWindow();
         }
@@ -134,57 +121,47 @@ BOOL ShowWindow(HWND window, int command) {
 }
 
 BOOL IsWindowVisible(HWND window) {
-  return OnUiThread(window, [&]() -> BOOL {
-    for (WindowRecord* w = Find(window); w; w = w->IsTopLevel() ? nullptr : Find(w->parent))
+  return AnyThread(window, [&](WindowRecord& self) -> BOOL {
+    for (WindowRecord* w = &self; w; w = w->IsTopLevel() ? nullptr : Find(w->parent))
       if (!(w->style & WS_VISIBLE)) return FALSE;
-    return Find(window) != nullptr;
+    return TRUE;
   });
 }
 
 BOOL IsIconic(HWND window) {
-  return OnUiThread(window, [&]() -> BOOL {
-    WindowRecord* w = Find(window);
-    return w && w->widget && w->IsTopLevel() && w->widget->isMinimized();
-  });
+  return AnyThread(window, [&](WindowRecord& w) -> BOOL { return w.IsTopLevel() && w.widget->isMinimized(); });
 }
 
 BOOL EnableWindow(HWND window, BOOL enable) {
-  return OnUiThread(window, [&]() -> BOOL {
-    WindowRecord* w = Find(window);
-    if (!w) return FALSE;
-    const BOOL wasDisabled = (w->style & WS_DISABLED) != 0;
+  return AnyThread(window, [&](WindowRecord& w) -> BOOL {
+    const BOOL wasDisabled = (w.style & WS_DISABLED) != 0;
     if (enable)
-      w->style &= ~WS_DISABLED;
+      w.style &= ~WS_DISABLED;
     else
-      w->style |= WS_DISABLED;
-    if (w->IsTopLevel())
-      w->inputDisabled = !enable;
-    else if (w->widget)
-      w->widget->setEnabled(enable);
+      w.style |= WS_DISABLED;
+    if (w.IsTopLevel())
+      w.inputDisabled = !enable;
+    else
+      w.widget->setEnabled(enable);
     if (wasDisabled == !enable) SendMessageA(window, WM_ENABLE, WPARAM(enable), 0);
     return wasDisabled;
   });
 }
 
 BOOL IsWindowEnabled(HWND window) {
-  return OnUiThread([&]() -> BOOL {
-    WindowRecord* w = Find(window);
-    return w && !(w->style & WS_DISABLED);
-  });
+  return AnyThread(window, [&](WindowRecord& w) -> BOOL { return !(w.style & WS_DISABLED); });
 }
 
 HWND SetFocus(HWND window) {
-  return OnUiThread(window, [&]() -> HWND {
+  return AnyThread(window, [&](WindowRecord& w) {
     const HWND previous = GetFocus();
-    WindowRecord* w = Find(window);
-    if (!w || !w->widget) return previous;
-    w->widget->setFocus(Qt::OtherFocusReason);
+    w.widget->setFocus(Qt::OtherFocusReason);
     return previous;
   });
 }
 
 HWND GetFocus() {
-  return OnUiThread([]() -> HWND {
+  return AnyThread([]() -> HWND {
     QWidget* focus = QApplication::focusWidget();
     if (!focus)
       if (QWidget* active = QApplication::activeWindow()) focus = active->focusWidget();
@@ -197,27 +174,23 @@ HWND GetFocus() {
 }
 
 HWND GetActiveWindow() {
-  return OnUiThread([]() -> HWND { return WindowOfWidget(QApplication::activeWindow()); });
+  return AnyThread([]() -> HWND { return WindowOfWidget(QApplication::activeWindow()); });
 }
 
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL) {
-  return OnUiThread(window, [&]() -> BOOL {
-    WindowRecord* w = Find(window);
-    if (!w || !w->widget) return FALSE;
+  return AnyThread(window, [&](WindowRecord& w) -> BOOL {
     if (rect)
-      w->widget->update(QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1))
-                            .translated(ClientOrigin(*w)));
+      w.widget->update(QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1))
+                            .translated(ClientOrigin(w)));
     else
-      w->widget->update();
+      w.widget->update();
     return TRUE;
   });
 }
 
 BOOL UpdateWindow(HWND window) {
-  return OnUiThread(window, [&]() -> BOOL {
-    WindowRecord* w = Find(window);
-    if (!w || !w->widget) return FALSE;
-    if (w->widget->isVisible()) w->widget->repaint();
+  return AnyThread(window, [&](WindowRecord& w) -> BOOL {
+    if (w.widget->isVisible()) w.widget->repaint();
     return TRUE;
   });
 }

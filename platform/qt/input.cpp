@@ -308,31 +308,35 @@ void InstallInputFilter() { qApp->installEventFilter(new InputFilter(qApp)); }
 
 using namespace layer;
 
-void SetPreTranslateMessageHook(PRETRANSLATEPROC hook) { g_preTranslate = hook; }
+void SetPreTranslateMessageHook(PRETRANSLATEPROC hook) {
+  UiThreadOnly([&] { g_preTranslate = hook; });
+}
 
 void DiscardClicksMadeWhileBusy() {
-  if (!IsUiThread() || !QCoreApplication::instance()) return;
-  const int outer = t_discardClicksAtLevel;
-  t_discardClicksAtLevel = QThread::currentThread()->loopLevel();
-  QCoreApplication::processEvents();
-  t_discardClicksAtLevel = outer;
+  UiThreadOnly([] {
+    const int outer = t_discardClicksAtLevel;
+    t_discardClicksAtLevel = QThread::currentThread()->loopLevel();
+    QCoreApplication::processEvents();
+    t_discardClicksAtLevel = outer;
+  });
 }
 
 SHORT GetKeyState(int virtualKey) {
-  if (!IsUiThread()) return 0;
-  const Qt::KeyboardModifiers m = t_inInput ? t_modifiers : (QGuiApplication::keyboardModifiers() | g_typedModifiers);
-  bool down = false;
-  switch (virtualKey) {
-    case VK_SHIFT: down = m & Qt::ShiftModifier; break;
-    case VK_CONTROL: down = m & Qt::ControlModifier; break;
-    case VK_MENU: down = m & Qt::AltModifier; break;
-    default: break;
-  }
-  return down ? SHORT(0x8000) : SHORT(0);
+  return UiThreadOnly([&] {
+    const Qt::KeyboardModifiers m = t_inInput ? t_modifiers : (QGuiApplication::keyboardModifiers() | g_typedModifiers);
+    bool down = false;
+    switch (virtualKey) {
+      case VK_SHIFT: down = m & Qt::ShiftModifier; break;
+      case VK_CONTROL: down = m & Qt::ControlModifier; break;
+      case VK_MENU: down = m & Qt::AltModifier; break;
+      default: break;
+    }
+    return down ? SHORT(0x8000) : SHORT(0);
+  });
 }
 
 void keybd_event(BYTE virtualKey, BYTE, DWORD flags, ULONG_PTR) {
-  OnUiThread([&]() -> int {
+  AnyThread([&]() -> int {
     const bool up = flags & KEYEVENTF_KEYUP;
     const Qt::KeyboardModifier modifier = virtualKey == VK_SHIFT     ? Qt::ShiftModifier
                                           : virtualKey == VK_CONTROL ? Qt::ControlModifier

@@ -151,7 +151,6 @@ void CloseBoxesOwnedBy(HWND window) {
 namespace {
 
 BOOL DesktopBeep(UINT) {
-  if (!IsUiThread()) return FALSE;
   QApplication::beep();
   return TRUE;
 }
@@ -160,7 +159,9 @@ std::atomic<MessageBeepHandler> g_beep{&DesktopBeep};
 
 }  // namespace
 
-BOOL MessageBeep(UINT type) { return g_beep.load()(type); }
+BOOL MessageBeep(UINT type) {
+  return layer::UiThreadOnly([&] { return g_beep.load()(type); });
+}
 
 MessageBeepHandler SetMessageBeepHandler(MessageBeepHandler handler) {
   return g_beep.exchange(handler ? handler : &DesktopBeep);

@@ -10,6 +10,7 @@
 
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/qt/geometry.h"
 #include "platform/qt/input.h"
@@ -124,74 +125,80 @@ void SetPointerShapeFor(HWND window) {
 using namespace layer;
 
 HWND SetCapture(HWND window) {
-  if (!IsUiThread()) return nullptr;
-  const HWND previous = GetCapture();
-  WindowRecord* w = Find(window);
-  if (!w || !w->widget) return previous;
-  g_capture = window;
-  Watch().Watch(w->widget);
-  return previous;
+  return UiThreadOnly([&] {
+    const HWND previous = GetCapture();
+    if (WindowRecord* w = Find(window); w && w->widget) {
+      g_capture = window;
+      Watch().Watch(w->widget);
+    }
+    return previous;
+  });
 }
 
 BOOL ReleaseCapture() {
-  if (!IsUiThread()) return FALSE;
-  g_capture = nullptr;
-  Watch().Unwatch();
-  return TRUE;
+  return UiThreadOnly([]() -> BOOL {
+    g_capture = nullptr;
+    Watch().Unwatch();
+    return TRUE;
+  });
 }
 
 HWND GetCapture() {
-  if (!IsUiThread()) return nullptr;
-  return Find(g_capture) ? g_capture : nullptr;
+  return UiThreadOnly([] { return Find(g_capture) ? g_capture : nullptr; });
 }
 
-
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
-  if (instance || !IS_INTRESOURCE(name) || !IsUiThread()) return nullptr;
-  switch (LOWORD(reinterpret_cast<ULONG_PTR>(name))) {
-    case 32512: return SharedCursor(Qt::ArrowCursor);
-    case 32513: return SharedCursor(Qt::IBeamCursor);
-    case 32514: return SharedCursor(Qt::WaitCursor);
-    case 32515: return SharedCursor(Qt::CrossCursor);
-    case 32649: return SharedCursor(Qt::PointingHandCursor);
-    default: return nullptr;
-  }
+  static const std::pair<LPCSTR, Qt::CursorShape> kShapes[] = {{IDC_ARROW, Qt::ArrowCursor},
+                                                               {IDC_IBEAM, Qt::IBeamCursor},
+                                                               {IDC_WAIT, Qt::WaitCursor},
+                                                               {IDC_CROSS, Qt::CrossCursor},
+                                                               {IDC_HAND, Qt::PointingHandCursor}};
+  return UiThreadOnly([&]() -> HCURSOR {
+    for (const auto& [id, shape] : kShapes)
+      if (!instance && name == id) return SharedCursor(shape);
+    return nullptr;
+  });
 }
 
 HICON CopyIcon(HICON icon) {
-  if (!IsUiThread()) return nullptr;
-  CursorObject* cursor = CursorOf(icon);
-  if (!cursor) return icon;
-  return Register(new CursorObject{cursor->shape, false});
+  return UiThreadOnly([&]() -> HICON {
+    CursorObject* cursor = CursorOf(icon);
+    return cursor ? Register(new CursorObject{cursor->shape, false}) : icon;
+  });
 }
 
 BOOL DestroyCursor(HCURSOR cursor) {
-  if (!IsUiThread()) return FALSE;
-  CursorObject* c = CursorOf(cursor);
-  if (!c || c->shared) return FALSE;
-  if (g_current == cursor) g_current = nullptr;
-  g_cursors.erase(c);
-  delete c;
-  return TRUE;
+  return UiThreadOnly([&]() -> BOOL {
+    CursorObject* c = CursorOf(cursor);
+    if (!c || c->shared) return FALSE;
+    if (g_current == cursor) g_current = nullptr;
+    g_cursors.erase(c);
+    delete c;
+    return TRUE;
+  });
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {
-  if (!IsUiThread()) return nullptr;
-  CursorObject* c = CursorOf(cursor);
-  if (cursor && !c) return g_current;
-  const HCURSOR previous = g_current;
-  g_current = cursor;
-  if (WindowRecord* w = Find(g_setCursorWindow); w && w->widget) {
-    w->widget->setCursor(c ? c->shape : Qt::BlankCursor);
-    g_cursorSet = true;
-  }
-  return previous;
+  return UiThreadOnly([&] {
+    CursorObject* c = CursorOf(cursor);
+    if (cursor && !c) return g_current;
+    const HCURSOR previous = g_current;
+    g_current = cursor;
+    if (WindowRecord* w = Find(g_setCursorWindow); w && w->widget) {
+      w->widget->setCursor(c ? c->shape : Qt::BlankCursor);
+      g_cursorSet = true;
+    }
+    return previous;
+  });
 }
 
-HCURSOR GetCursor() { return IsUiThread() ? g_current : nullptr; }
+HCURSOR GetCursor() {
+  return UiThreadOnly([] { return g_current; });
+}
 
 BOOL SetCursorPos(int x, int y) {
-  if (!IsUiThread()) return FALSE;
-  QCursor::setPos(x, y);
-  return TRUE;
+  return UiThreadOnly([&]() -> BOOL {
+    QCursor::setPos(x, y);
+    return TRUE;
+  });
 }

@@ -65,24 +65,29 @@ struct FunctionCall final : UiCall {
   }
 };
 
-// Runs `fn` on the UI thread and returns its result: directly there, through
-// a call from any other thread; a default result when no UI thread runs.
+// The rule each function of the layer's headers follows when a thread other
+// than the UI thread calls it (the headers say which):
+// - any thread: the call is carried out on the UI thread while the caller
+//   waits; a default answer when no UI thread runs;
+// - UI thread only: the call fails at once, answering 0, FALSE or null (or
+//   the failure answer given).
 template <class F>
-auto OnUiThread(F&& fn) -> decltype(fn()) {
+auto AnyThread(F&& fn) -> decltype(fn()) {
   if (IsUiThread()) return fn();
   FunctionCall<F> call(fn);
   RunOnUiThread(call);
   return call.result;
 }
 
-// The same for a function of one window: for a destroyed window, another
-// thread gets the default result at once, without the UI thread.
 template <class F>
-auto OnUiThread(HWND window, F&& fn) -> decltype(fn()) {
+auto UiThreadOnly(F&& fn) {
   if (IsUiThread()) return fn();
-  FunctionCall<F> call(fn);
-  RunOnUiThreadFor(window, call);
-  return call.result;
+  return decltype(fn())();
+}
+
+template <class R, class F>
+R UiThreadOnly(R failed, F&& fn) {
+  return IsUiThread() ? R(fn()) : failed;
 }
 
 }  // namespace layer

@@ -123,18 +123,6 @@ void DestroyTree(HWND hwnd) {
   g_records.erase(it);
 }
 
-struct SendCall final : UiCall {
-  UINT message;
-  WPARAM wParam;
-  LPARAM lParam;
-  LRESULT result = 0;
-  SendCall(UINT m, WPARAM w, LPARAM l) : message(m), wParam(w), lParam(l) {}
-  void Run() override {
-    if (IsLive(target)) result = SendMessageA(target, message, wParam, lParam);
-    Complete();
-  }
-};
-
 struct PostCall final : UiCall {
   UINT message;
   WPARAM wParam;
@@ -241,58 +229,54 @@ using namespace layer;
 
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menuOrId, HINSTANCE, LPVOID) {
-  if (!IsUiThread()) return nullptr;
-  const WindowClass* cls = FindWindowClass(className);
-  if (!cls || cls == &kHeaderClass || cls == &kDialogClass) return nullptr;
-  if ((style & WS_CHILD) && !Find(parent)) return nullptr;
-  const int id = (style & WS_CHILD) ? int(reinterpret_cast<INT_PTR>(menuOrId)) : 0;
-  return CreateWindowRecord(cls, exStyle, windowName ? windowName : "", style,
-                            QRect(x, y, std::max(width, 0), std::max(height, 0)), parent, id);
+  return UiThreadOnly([&]() -> HWND {
+    const WindowClass* cls = FindWindowClass(className);
+    if (!cls || cls == &kHeaderClass || cls == &kDialogClass) return nullptr;
+    if ((style & WS_CHILD) && !Find(parent)) return nullptr;
+    const int id = (style & WS_CHILD) ? int(reinterpret_cast<INT_PTR>(menuOrId)) : 0;
+    return CreateWindowRecord(cls, exStyle, windowName ? windowName : "", style,
+                              QRect(x, y, std::max(width, 0), std::max(height, 0)), parent, id);
+  });
 }
 
 BOOL DestroyWindow(HWND window) {
-  if (!IsUiThread()) return FALSE;
-  WindowRecord* w = Find(window);
-  if (!w || w->destroying) return FALSE;
-  DispatchScope scope;
-  // Windows it owns go first.
-  std::vector<HWND> owned;
-  for (const auto& [hwnd, record] : g_records)
-    if (record->owner == window && !record->destroying) owned.push_back(hwnd);
-  for (HWND h : owned) DestroyWindow(h);
+  return UiThreadOnly(window, [&](WindowRecord& w) -> BOOL {
+    if (w.destroying) return FALSE;
+    DispatchScope scope;
+    // Windows it owns go first.
+    std::vector<HWND> owned;
+    for (const auto& [hwnd, record] : g_records)
+      if (record->owner == window && !record->destroying) owned.push_back(hwnd);
+    for (HWND h : owned) DestroyWindow(h);
 
-  std::function<void(WindowRecord&)> markDestroying = [&](WindowRecord& r) {
-    r.destroying = true;
-    for (HWND child : r.children)
-      if (WindowRecord* c = Find(child)) markDestroying(*c);
-  };
-  markDestroying(*w);
-  // From here on other threads get 0 at once; calls they queued before are
-  // answered 0 now (calls are queued only while the window lives).
-  std::unordered_set<HWND> dead;
-  CollectTree(*w, dead);
-  MarkDead(dead);
-  QPointer<QWidget> widget = w->ownsWidget ? w->widget : nullptr;
-  DestroyTree(window);
-  if (widget) {
-    widget->hide();
-    widget->deleteLater();
-  }
-  return TRUE;
+    std::function<void(WindowRecord&)> markDestroying = [&](WindowRecord& r) {
+      r.destroying = true;
+      for (HWND child : r.children)
+        if (WindowRecord* c = Find(child)) markDestroying(*c);
+    };
+    markDestroying(w);
+    // From here on other threads get 0 at once; calls they queued before are
+    // answered 0 now (calls are queued only while the window lives).
+    std::unordered_set<HWND> dead;
+    CollectTree(w, dead);
+    MarkDead(dead);
+    QPointer<QWidget> widget = w.ownsWidget ? w.widget : nullptr;
+    DestroyTree(window);
+    if (widget) {
+      widget->hide();
+      widget->deleteLater();
+    }
+    return TRUE;
+  });
 }
 
 BOOL IsWindow(HWND window) { return IsLive(window); }
 
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!IsUiThread()) {
-    SendCall call(message, wParam, lParam);
-    RunOnUiThreadFor(window, call);
-    return call.result;
-  }
-  WindowRecord* w = Find(window);
-  if (!w) return 0;
-  DispatchScope scope;
-  return w->proc(window, message, wParam, lParam);
+  return AnyThread(window, [&](WindowRecord& w) {
+    DispatchScope scope;
+    return w.proc(window, message, wParam, lParam);
+  });
 }
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -303,12 +287,11 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CallWindowProcA(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!proc) return 0;
-  return proc(window, message, wParam, lParam);
+  return UiThreadOnly([&] { return proc ? proc(window, message, wParam, lParam) : 0; });
 }
 
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
-  return OnUiThread([&]() -> UINT_PTR {
+  return AnyThread([&]() -> UINT_PTR {
     if (window && !Find(window)) return 0;
     if (window) {
       KillTimer(window, id);
@@ -325,7 +308,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
 }
 
 BOOL KillTimer(HWND window, UINT_PTR id) {
-  return OnUiThread([&]() -> BOOL {
+  return AnyThread([&]() -> BOOL {
     const auto it = std::find_if(g_timers.begin(), g_timers.end(),
                                  [&](const TimerEntry& t) { return t.window == window && t.id == id; });
     if (it == g_timers.end()) return FALSE;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/ui_calls.h"
 #include "platform/win/gdi.h"
 #include "platform/win/styles.h"
 #include "platform/win/window.h"
@@ -73,5 +74,28 @@ const WindowClass* FindWindowClass(const char* name);
 
 // Destroys every window still open (the window system is ending).
 void DestroyAllWindows();
+
+// The thread rule (ui_calls.h) for a function of one window: fn(record)
+// where the window lives; where it is gone the call answers 0 (FALSE, null)
+// at once, from any thread and without the UI thread.
+template <class F>
+auto WithRecord(HWND window, F& fn) {
+  WindowRecord* w = Find(window);
+  return w && w->widget ? fn(*w) : decltype(fn(*w))();
+}
+
+template <class F>
+auto AnyThread(HWND window, F&& fn) {
+  auto withRecord = [&] { return WithRecord(window, fn); };
+  if (IsUiThread()) return withRecord();
+  FunctionCall<decltype(withRecord)> call(withRecord);
+  RunOnUiThreadFor(window, call);
+  return call.result;
+}
+
+template <class F>
+auto UiThreadOnly(HWND window, F&& fn) {
+  return UiThreadOnly([&] { return WithRecord(window, fn); });
+}
 
 }  // namespace layer

@@ -1,4 +1,5 @@
-// Painting, fonts, brushes, icons and system metrics.
+// Painting, fonts, brushes, icons and system metrics (qt/gdi.cpp).
+// UI thread only (see window.h), but GetSysColor and GetSystemMetrics: any thread.
 #pragma once
 
 #include <string>
@@ -68,6 +69,8 @@ inline constexpr int COLOR_BTNTEXT = 18;
 DWORD GetSysColor(int index);
 HBRUSH GetSysColorBrush(int index);
 
+// What SetTextColor and SetBkColor answer for a bad context.
+inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 inline constexpr int TRANSPARENT = 1;
 inline constexpr int OPAQUE = 2;
 COLORREF SetTextColor(HDC dc, COLORREF color);

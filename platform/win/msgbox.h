@@ -1,4 +1,4 @@
-// Message boxes.
+// Message boxes (msgbox.cpp, shown by qt/message_box.cpp) and the beep.
 #pragma once
 
 #include "platform/win/types.h"
@@ -14,8 +14,8 @@ inline constexpr UINT MB_ICONMASK = 0xF0;
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
 
-// Shows a modal box owned by `owner` and returns the button chosen. Callable
-// from any thread: the UI thread shows it and the caller waits. A box whose
+// Shows a modal box owned by `owner` and returns the button chosen. Any
+// thread: the UI thread shows it and the caller waits. A box whose
 // owner has been destroyed is not shown: it answers 0 at once.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
@@ -24,7 +24,8 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 using MessageBoxHandler = int (*)(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
-// The desktop's beep for a kind of box (MB_ICONEXCLAMATION, ...).
+// The desktop's beep for a kind of box (MB_ICONEXCLAMATION, ...). UI thread
+// only (see window.h).
 BOOL MessageBeep(UINT type);
 // Who beeps: the layer's own unless a test installs its own (null restores
 // the layer's). Returns the previous.

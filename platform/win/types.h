@@ -2,6 +2,10 @@
 // platform the system was written for: LONG, DWORD, UINT, BOOL and COLORREF
 // stay 32 bits on 64-bit Linux; WPARAM, LPARAM, LRESULT and handles are
 // pointer-sized.
+//
+// Threads: a function of the layer runs on the thread that calls it, from
+// any thread, unless its header gives it another rule (the window headers:
+// window.h, gdi.h, mouse.h, msgbox.h, commdlg.h).
 #pragma once
 
 #include <cstddef>
