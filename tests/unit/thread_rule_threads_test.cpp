@@ -110,162 +110,162 @@ std::vector<Row> ThreadRule::Rows() {
   const HWND list = m_list.m_hWnd;
   return {
       // platform/win/window.h
-      {"IsWindow", kAnyThread, [=] { return IsWindow(list); }},
-      {"SendMessageA", kAnyThread, [=] { return SendMessageA(list, LVM_GETITEMCOUNT, 0, 0); }},
-      {"PostMessageA", kAnyThread, [=] { return PostMessageA(list, WM_NULL, 0, 0); }},
+      {"IsWindow", kAnyThread, [=, this] { return IsWindow(list); }},
+      {"SendMessageA", kAnyThread, [=, this] { return SendMessageA(list, LVM_GETITEMCOUNT, 0, 0); }},
+      {"PostMessageA", kAnyThread, [=, this] { return PostMessageA(list, WM_NULL, 0, 0); }},
       {"SetWindowLongA", kAnyThread,
-       [=] {
+       [=, this] {
          SetWindowLongA(m_dialog, GWLP_USERDATA, 5);
          return SetWindowLongA(m_dialog, GWLP_USERDATA, 6);
        }},
-      {"GetWindowLongA", kAnyThread, [=] { return GetWindowLongA(list, GWL_STYLE); }},
+      {"GetWindowLongA", kAnyThread, [=, this] { return GetWindowLongA(list, GWL_STYLE); }},
       {"SetWindowLongPtrA", kAnyThread,
-       [=] {
+       [=, this] {
          const LONG_PTR proc = GetWindowLongPtrA(list, GWLP_WNDPROC);
          return SetWindowLongPtrA(list, GWLP_WNDPROC, proc);
        }},
       {"GetWindowTextA", kAnyThread,
-       [=] {
+       [=, this] {
          char text[64];
          return GetWindowTextA(m_label, text, sizeof text);
        }},
-      {"GetWindowTextLengthA", kAnyThread, [=] { return GetWindowTextLengthA(m_label); }},
-      {"SetWindowTextA", kAnyThread, [=] { return SetWindowTextA(m_button, "Zahajit"); }},
-      {"GetParent", kAnyThread, [=] { return Handle(GetParent(list)); }},
-      {"GetWindow", kAnyThread, [=] { return Handle(GetWindow(m_dialog, GW_CHILD)); }},
-      {"GetDlgItem", kAnyThread, [=] { return Handle(GetDlgItem(m_dialog, IDC_SAVE)); }},
-      {"GetDlgCtrlID", kAnyThread, [=] { return GetDlgCtrlID(list); }},
+      {"GetWindowTextLengthA", kAnyThread, [=, this] { return GetWindowTextLengthA(m_label); }},
+      {"SetWindowTextA", kAnyThread, [=, this] { return SetWindowTextA(m_button, "Zahajit"); }},
+      {"GetParent", kAnyThread, [=, this] { return Handle(GetParent(list)); }},
+      {"GetWindow", kAnyThread, [=, this] { return Handle(GetWindow(m_dialog, GW_CHILD)); }},
+      {"GetDlgItem", kAnyThread, [=, this] { return Handle(GetDlgItem(m_dialog, IDC_SAVE)); }},
+      {"GetDlgCtrlID", kAnyThread, [=, this] { return GetDlgCtrlID(list); }},
       {"GetClientRect", kAnyThread,
-       [=] {
+       [=, this] {
          RECT r{};
          return GetClientRect(list, &r) ? LRESULT(r.right) : -1;
        }},
       {"GetWindowRect", kAnyThread,
-       [=] {
+       [=, this] {
          RECT r{};
          return GetWindowRect(list, &r) ? LRESULT(r.right - r.left) : -1;
        }},
       {"ScreenToClient", kAnyThread,
-       [=] {
+       [=, this] {
          POINT p{500, 500};
          return ScreenToClient(list, &p) ? LRESULT(p.x) : -1;
        }},
       {"ClientToScreen", kAnyThread,
-       [=] {
+       [=, this] {
          POINT p{5, 5};
          return ClientToScreen(list, &p) ? LRESULT(p.y) : -1;
        }},
-      {"SetWindowPos", kAnyThread, [=] { return SetWindowPos(m_spare, nullptr, 1, 2, 30, 40, SWP_NOZORDER); }},
-      {"MoveWindow", kAnyThread, [=] { return MoveWindow(m_spare, 1, 2, 30, 40, TRUE); }},
-      {"ShowWindow", kAnyThread, [=] { return ShowWindow(m_dialog, SW_SHOW); }},
-      {"IsWindowVisible", kAnyThread, [=] { return IsWindowVisible(list); }},
-      {"IsIconic", kAnyThread, [=] { return IsIconic(m_dialog); }},
-      {"EnableWindow", kAnyThread, [=] { return EnableWindow(m_button, TRUE); }},
-      {"IsWindowEnabled", kAnyThread, [=] { return IsWindowEnabled(m_button); }},
+      {"SetWindowPos", kAnyThread, [=, this] { return SetWindowPos(m_spare, nullptr, 1, 2, 30, 40, SWP_NOZORDER); }},
+      {"MoveWindow", kAnyThread, [=, this] { return MoveWindow(m_spare, 1, 2, 30, 40, TRUE); }},
+      {"ShowWindow", kAnyThread, [=, this] { return ShowWindow(m_dialog, SW_SHOW); }},
+      {"IsWindowVisible", kAnyThread, [=, this] { return IsWindowVisible(list); }},
+      {"IsIconic", kAnyThread, [=, this] { return IsIconic(m_dialog); }},
+      {"EnableWindow", kAnyThread, [=, this] { return EnableWindow(m_button, TRUE); }},
+      {"IsWindowEnabled", kAnyThread, [=, this] { return IsWindowEnabled(m_button); }},
       {"SetFocus", kAnyThread,
-       [=] {
+       [=, this] {
          SetFocus(list);
          return Handle(SetFocus(list));
        }},
-      {"GetFocus", kAnyThread, [=] { return Handle(GetFocus()); }},
-      {"GetActiveWindow", kAnyThread, [=] { return Handle(GetActiveWindow()); }},
-      {"InvalidateRect", kAnyThread, [=] { return InvalidateRect(list, nullptr, TRUE); }},
-      {"UpdateWindow", kAnyThread, [=] { return UpdateWindow(list); }},
-      {"RedrawWindow", kAnyThread, [=] { return RedrawWindow(m_label, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }},
+      {"GetFocus", kAnyThread, [=, this] { return Handle(GetFocus()); }},
+      {"GetActiveWindow", kAnyThread, [=, this] { return Handle(GetActiveWindow()); }},
+      {"InvalidateRect", kAnyThread, [=, this] { return InvalidateRect(list, nullptr, TRUE); }},
+      {"UpdateWindow", kAnyThread, [=, this] { return UpdateWindow(list); }},
+      {"RedrawWindow", kAnyThread, [=, this] { return RedrawWindow(m_label, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }},
       {"SetTimer and KillTimer", kAnyThread,
-       [=] { return LRESULT(SetTimer(m_dialog, 7, 60000, nullptr) == 7 && KillTimer(m_dialog, 7)); }},
+       [=, this] { return LRESULT(SetTimer(m_dialog, 7, 60000, nullptr) == 7 && KillTimer(m_dialog, 7)); }},
       {"CreateWindowExA", kUiThreadOnly,
-       [=] {
+       [=, this] {
          HWND h = CreateWindowExA(0, "static", "x", WS_CHILD, 0, 0, 5, 5, m_dialog, nullptr, nullptr, nullptr);
          DestroyWindow(h);
          return Handle(h);
        }},
-      {"DefWindowProcA", kUiThreadOnly, [=] { return DefWindowProcA(m_label, WM_GETTEXTLENGTH, 0, 0); }},
-      {"CallWindowProcA", kUiThreadOnly, [=] { return CallWindowProcA(&DefWindowProcA, m_label, WM_GETTEXTLENGTH, 0, 0); }},
+      {"DefWindowProcA", kUiThreadOnly, [=, this] { return DefWindowProcA(m_label, WM_GETTEXTLENGTH, 0, 0); }},
+      {"CallWindowProcA", kUiThreadOnly, [=, this] { return CallWindowProcA(&DefWindowProcA, m_label, WM_GETTEXTLENGTH, 0, 0); }},
       {"CreateDialogParamA", kUiThreadOnly,
-       [=] {
+       [=, this] {
          HWND h = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(IDD_ABOUT), m_dialog, nullptr, 0);
          DestroyWindow(h);
          return Handle(h);
        }},
-      {"EndDialog", kUiThreadOnly, [=] { return EndDialog(m_about, IDOK); }},
-      {"DefDlgProcA", kUiThreadOnly, [=] { return DefDlgProcA(m_dialog, WM_GETTEXTLENGTH, 0, 0); }},
+      {"EndDialog", kUiThreadOnly, [=, this] { return EndDialog(m_about, IDOK); }},
+      {"DefDlgProcA", kUiThreadOnly, [=, this] { return DefDlgProcA(m_dialog, WM_GETTEXTLENGTH, 0, 0); }},
       {"IsDialogMessageA", kUiThreadOnly,
-       [=] {
+       [=, this] {
          MSG msg{list, WM_KEYDOWN, VK_TAB, 0, 0, {}};
          return IsDialogMessageA(m_dialog, &msg);
        }},
       {"MapDialogRect", kUiThreadOnly,
-       [=] {
+       [=, this] {
          RECT r{0, 0, 4, 8};
          return MapDialogRect(m_dialog, &r) ? LRESULT(r.right) : 0;
        }},
-      {"GetNextDlgTabItem", kUiThreadOnly, [=] { return Handle(GetNextDlgTabItem(m_dialog, nullptr, FALSE)); }},
-      {"GetSystemMenu", kUiThreadOnly, [=] { return Handle(GetSystemMenu(m_dialog, FALSE)); }},
-      {"AppendMenuA", kUiThreadOnly, [=] { return AppendMenuA(m_menu, MF_STRING, 0x20, "Entry"); }},
-      {"GetMenuItemCount", kUiThreadOnly, [=] { return GetMenuItemCount(m_menu); }, -1},
+      {"GetNextDlgTabItem", kUiThreadOnly, [=, this] { return Handle(GetNextDlgTabItem(m_dialog, nullptr, FALSE)); }},
+      {"GetSystemMenu", kUiThreadOnly, [=, this] { return Handle(GetSystemMenu(m_dialog, FALSE)); }},
+      {"AppendMenuA", kUiThreadOnly, [=, this] { return AppendMenuA(m_menu, MF_STRING, 0x20, "Entry"); }},
+      {"GetMenuItemCount", kUiThreadOnly, [=, this] { return GetMenuItemCount(m_menu); }, -1},
       // platform/win/gdi.h
       {"BeginPaint and EndPaint", kUiThreadOnly,
-       [=] {
+       [=, this] {
          PAINTSTRUCT paint;
          HDC dc = BeginPaint(m_label, &paint);
          return LRESULT(dc && EndPaint(m_label, &paint));
        }},
       {"GetDC and ReleaseDC", kUiThreadOnly,
-       [=] {
+       [=, this] {
          HDC dc = GetDC(m_label);
          return LRESULT(dc && ReleaseDC(m_label, dc));
        }},
-      {"GetStockObject", kUiThreadOnly, [=] { return Handle(GetStockObject(NULL_BRUSH)); }},
-      {"SelectObject", kUiThreadOnly, [=] { return Handle(SelectObject(m_dc, m_stockFont)); }},
+      {"GetStockObject", kUiThreadOnly, [=, this] { return Handle(GetStockObject(NULL_BRUSH)); }},
+      {"SelectObject", kUiThreadOnly, [=, this] { return Handle(SelectObject(m_dc, m_stockFont)); }},
       {"GetObjectA", kUiThreadOnly,
-       [=] {
+       [=, this] {
          LOGFONTA font;
          return GetObjectA(m_stockFont, int(sizeof font), &font);
        }},
       {"CreateFontIndirectA", kUiThreadOnly,
-       [=] {
+       [=, this] {
          HFONT font = CreateFontIndirectA(&m_logFont);
          DeleteObject(reinterpret_cast<HGDIOBJ>(font));
          return Handle(font);
        }},
-      {"SetTextColor", kUiThreadOnly, [=] { return SetTextColor(m_dc, RGB(1, 2, 3)); }, CLR_INVALID},
-      {"SetBkMode", kUiThreadOnly, [=] { return SetBkMode(m_dc, TRANSPARENT); }},
+      {"SetTextColor", kUiThreadOnly, [=, this] { return SetTextColor(m_dc, RGB(1, 2, 3)); }, CLR_INVALID},
+      {"SetBkMode", kUiThreadOnly, [=, this] { return SetBkMode(m_dc, TRANSPARENT); }},
       {"GetTextExtentPoint32A", kUiThreadOnly,
-       [=] {
+       [=, this] {
          SIZE size{};
          return GetTextExtentPoint32A(m_dc, "podpora", 7, &size) ? LRESULT(size.cx) : 0;
        }},
-      {"DrawIcon", kUiThreadOnly, [=] { return DrawIcon(m_dc, 0, 0, m_icon); }},
-      {"LoadIconA", kUiThreadOnly, [=] { return Handle(LoadIconA(nullptr, MAKEINTRESOURCEA(IDR_MAINICON))); }},
-      {"GetSysColor", kAnyThread, [=] { return LRESULT(GetSysColor(COLOR_HIGHLIGHT)); }},
-      {"GetSystemMetrics", kAnyThread, [=] { return GetSystemMetrics(SM_CXICON); }},
+      {"DrawIcon", kUiThreadOnly, [=, this] { return DrawIcon(m_dc, 0, 0, m_icon); }},
+      {"LoadIconA", kUiThreadOnly, [=, this] { return Handle(LoadIconA(nullptr, MAKEINTRESOURCEA(IDR_MAINICON))); }},
+      {"GetSysColor", kAnyThread, [=, this] { return LRESULT(GetSysColor(COLOR_HIGHLIGHT)); }},
+      {"GetSystemMetrics", kAnyThread, [=, this] { return GetSystemMetrics(SM_CXICON); }},
       // platform/win/mouse.h
       {"SetCapture", kUiThreadOnly,
-       [=] {
+       [=, this] {
          SetCapture(m_label);
          HWND previous = SetCapture(m_label);
          ReleaseCapture();
          return Handle(previous);
        }},
-      {"ReleaseCapture", kUiThreadOnly, [=] { return ReleaseCapture(); }},
-      {"LoadCursorA", kUiThreadOnly, [=] { return Handle(LoadCursorA(nullptr, IDC_HAND)); }},
+      {"ReleaseCapture", kUiThreadOnly, [=, this] { return ReleaseCapture(); }},
+      {"LoadCursorA", kUiThreadOnly, [=, this] { return Handle(LoadCursorA(nullptr, IDC_HAND)); }},
       {"CopyIcon", kUiThreadOnly,
-       [=] {
+       [=, this] {
          HCURSOR copy = CopyIcon(m_hand);
          DestroyCursor(copy);
          return Handle(copy);
        }},
       {"SetCursor", kUiThreadOnly,
-       [=] {
+       [=, this] {
          SetCursor(m_hand);
          return Handle(SetCursor(m_hand));
        }},
       // platform/win/msgbox.h, commdlg.h
-      {"MessageBoxA", kAnyThread, [=] { return MessageBoxA(m_dialog, "Hotovo", "Informace", MB_OK); }},
-      {"MessageBeep", kUiThreadOnly, [=] { return MessageBeep(MB_ICONEXCLAMATION); }},
+      {"MessageBoxA", kAnyThread, [=, this] { return MessageBoxA(m_dialog, "Hotovo", "Informace", MB_OK); }},
+      {"MessageBeep", kUiThreadOnly, [=, this] { return MessageBeep(MB_ICONEXCLAMATION); }},
       {"GetSaveFileNameA", kUiThreadOnly,
-       [=] {
+       [=, this] {
          char path[MAX_PATH] = "orvel-diag";
          OPENFILENAMEA ofn{};
          ofn.lStructSize = sizeof ofn;
@@ -274,13 +274,13 @@ std::vector<Row> ThreadRule::Rows() {
          return GetSaveFileNameA(&ofn);
        }},
       // The class library's members the system calls on windows.
-      {"CListCtrl::InsertItem", kAnyThread, [=] { return m_list.InsertItem(0, "third.dll"); }},
-      {"CListCtrl::SetItemText", kAnyThread, [=] { return m_list.SetItemText(0, 1, "1.0.0.1"); }},
-      {"CListCtrl::GetItemText", kAnyThread, [=] { return m_list.GetItemText(1, 0).GetLength(); }},
-      {"CListCtrl::GetItemCount", kAnyThread, [=] { return m_list.GetItemCount(); }},
-      {"CHeaderCtrl::GetItemCount", kAnyThread, [=] { return m_list.GetHeaderCtrl()->GetItemCount(); }},
+      {"CListCtrl::InsertItem", kAnyThread, [=, this] { return m_list.InsertItem(0, "third.dll"); }},
+      {"CListCtrl::SetItemText", kAnyThread, [=, this] { return m_list.SetItemText(0, 1, "1.0.0.1"); }},
+      {"CListCtrl::GetItemText", kAnyThread, [=, this] { return m_list.GetItemText(1, 0).GetLength(); }},
+      {"CListCtrl::GetItemCount", kAnyThread, [=, this] { return m_list.GetItemCount(); }},
+      {"CHeaderCtrl::GetItemCount", kAnyThread, [=, this] { return m_list.GetHeaderCtrl()->GetItemCount(); }},
       {"CHeaderCtrl::GetItem", kAnyThread,
-       [=] {
+       [=, this] {
          char title[32] = "";
          HDITEMA item{};
          item.mask = HDI_TEXT;
@@ -288,12 +288,12 @@ std::vector<Row> ThreadRule::Rows() {
          item.cchTextMax = sizeof title;
          return m_list.GetHeaderCtrl()->GetItem(0, &item) ? LRESULT(std::strlen(title)) : 0;
        }},
-      {"CListCtrl::SetColumnWidth", kAnyThread, [=] { return m_list.SetColumnWidth(0, LVSCW_AUTOSIZE_USEHEADER); }},
-      {"CWnd::GetFont", kAnyThread, [=] { return Handle(CWnd::FromHandle(m_label)->GetFont()->m_hObject); }},
-      {"CListCtrl::DeleteAllItems", kAnyThread, [=] { return m_list.DeleteAllItems(); }},
+      {"CListCtrl::SetColumnWidth", kAnyThread, [=, this] { return m_list.SetColumnWidth(0, LVSCW_AUTOSIZE_USEHEADER); }},
+      {"CWnd::GetFont", kAnyThread, [=, this] { return Handle(CWnd::FromHandle(m_label)->GetFont()->m_hObject); }},
+      {"CListCtrl::DeleteAllItems", kAnyThread, [=, this] { return m_list.DeleteAllItems(); }},
       // What the scan does besides its windows: on the calling thread.
       {"the registry", kAnyThread,
-       [=] {
+       [=, this] {
          HKEY key = nullptr;
          const LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion", 0,
                                            KEY_READ, &key);
@@ -301,7 +301,7 @@ std::vector<Row> ThreadRule::Rows() {
          return LRESULT(opened);
        }},
       {"the folder", kAnyThread,
-       [=] {
+       [=, this] {
          WIN32_FIND_DATAA data;
          HANDLE search = FindFirstFileA((m_dir.path() + "/Dezadovu Shared/*.*").c_str(), &data);
          int found = 0;
@@ -313,7 +313,7 @@ std::vector<Row> ThreadRule::Rows() {
          return LRESULT(found);
        }},
       {"a file's information", kAnyThread,
-       [=] {
+       [=, this] {
          HANDLE file = CreateFileA(m_file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
          BY_HANDLE_FILE_INFORMATION info{};
          SYSTEMTIME time{};
@@ -322,13 +322,13 @@ std::vector<Row> ThreadRule::Rows() {
          return read ? LRESULT(info.nFileSizeLow) : -1;
        }},
       {"a file's version", kAnyThread,
-       [=] {
+       [=, this] {
          DWORD handle = 0;
          return LRESULT(GetFileVersionInfoSizeA(m_file.c_str(), &handle));
        }},
       // Last: the font and the window go on the UI thread.
-      {"DeleteObject", kUiThreadOnly, [=] { return DeleteObject(reinterpret_cast<HGDIOBJ>(m_font)); }},
-      {"DestroyWindow", kUiThreadOnly, [=] { return DestroyWindow(m_spare); }},
+      {"DeleteObject", kUiThreadOnly, [=, this] { return DeleteObject(reinterpret_cast<HGDIOBJ>(m_font)); }},
+      {"DestroyWindow", kUiThreadOnly, [=, this] { return DestroyWindow(m_spare); }},
   };
 }
 
