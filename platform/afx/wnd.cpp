@@ -1,10 +1,10 @@
 #include "platform/afx/wnd.h"
 
-#include <memory>
 #include <unordered_map>
 
 #include "platform/afx/afxmsg.h"
 #include "platform/afx/exception.h"
+#include "platform/afx/temporary.h"
 #include "platform/afx/winapp.h"
 #include "platform/win/help.h"
 #include "platform/win/styles.h"
@@ -21,14 +21,6 @@ struct LastMessage {
   LPARAM lParam = 0;
 };
 thread_local LastMessage t_last;
-
-// Temporary objects stand for a handle without owning it.
-struct TempWnd final : CWnd {
-  ~TempWnd() override { m_hWnd = nullptr; }
-};
-struct TempFont final : CFont {
-  ~TempFont() override { m_hObject = nullptr; }
-};
 
 }  // namespace
 
@@ -83,14 +75,7 @@ CWnd* CWnd::FromHandlePermanent(HWND window) {
 CWnd* CWnd::FromHandle(HWND window) {
   if (!window) return nullptr;
   if (CWnd* permanent = FromHandlePermanent(window)) return permanent;
-  thread_local std::unordered_map<HWND, std::unique_ptr<TempWnd>> temporary;
-  if (temporary.size() > 64) std::erase_if(temporary, [](const auto& entry) { return !::IsWindow(entry.first); });
-  auto& slot = temporary[window];
-  if (!slot) {
-    slot = std::make_unique<TempWnd>();
-    slot->m_hWnd = window;
-  }
-  return slot.get();
+  return TemporaryObject<CWnd, &CWnd::m_hWnd>(window, ::IsWindow);
 }
 
 BOOL CWnd::Attach(HWND window) {
@@ -215,14 +200,7 @@ void CWnd::SetFont(CFont* font, BOOL redraw) {
 
 CFont* CWnd::GetFont() const {
   const auto font = reinterpret_cast<HGDIOBJ>(SendMessage(WM_GETFONT));
-  if (!font) return nullptr;
-  thread_local std::unordered_map<HGDIOBJ, std::unique_ptr<TempFont>> temporary;
-  auto& slot = temporary[font];
-  if (!slot) {
-    slot = std::make_unique<TempFont>();
-    slot->m_hObject = font;
-  }
-  return slot.get();
+  return TemporaryObject<CFont, &CFont::m_hObject>(font, [](HGDIOBJ f) { return ::GetObjectA(f, 0, nullptr) != 0; });
 }
 
 void CWnd::ScreenToClient(LPRECT rect) const {
@@ -333,14 +311,7 @@ CClientDC::~CClientDC() {
 // --- Menus
 
 CMenu* CMenu::FromHandle(HMENU menu) {
-  if (!menu) return nullptr;
-  thread_local std::unordered_map<HMENU, std::unique_ptr<CMenu>> temporary;
-  auto& slot = temporary[menu];
-  if (!slot) {
-    slot = std::make_unique<CMenu>();
-    slot->m_hMenu = menu;
-  }
-  return slot.get();
+  return TemporaryObject<CMenu, &CMenu::m_hMenu>(menu, [](HMENU m) { return ::GetMenuItemCount(m) >= 0; });
 }
 
 int CMenu::GetMenuString(UINT item, CString& text, UINT flags) const {
