@@ -20,7 +20,6 @@
 namespace layer {
 namespace {
 
-constexpr DWORD SS_TYPEMASK = 0x1F;
 const char kNamedByColumns[] = "orvelNamedByColumns";
 
 // The window text as shown: without SS_NOPREFIX, "&" marks the next

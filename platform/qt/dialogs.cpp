@@ -20,9 +20,6 @@
 namespace layer {
 namespace {
 
-constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
-constexpr DWORD WS_THICKFRAME = 0x00040000;
-
 void CreateDialogWidget(WindowRecord& w, QWidget* ownerWidget) {
   Qt::WindowFlags flags = (ownerWidget ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
   if (w.style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -245,7 +242,7 @@ LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       case DM_GETDEFID:
         for (HWND child : w.children)
-          if (WindowRecord* c = Find(child); c && c->cls == &kButtonClass && (c->style & 0xF) == BS_DEFPUSHBUTTON)
+          if (WindowRecord* c = Find(child); c && c->cls == &kButtonClass && (c->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
             return MAKELONG(WORD(c->id), DC_HASDEFID);
         return 0;
       case WM_COMMAND: return 0;

@@ -28,9 +28,6 @@ namespace layer {
 namespace {
 
 constexpr int kPublishDelayMs = 30;
-constexpr DWORD LVS_NOSORTHEADER = 0x8000;
-constexpr DWORD WS_EX_CLIENTEDGE = 0x0200;
-const LPSTR LPSTR_TEXTCALLBACKA = reinterpret_cast<LPSTR>(static_cast<INT_PTR>(-1));
 
 Qt::Alignment AlignmentOf(int fmt) {
   switch (fmt & LVCFMT_JUSTIFYMASK) {

@@ -21,12 +21,6 @@
 namespace layer {
 namespace {
 
-constexpr UINT MB_TYPEMASK = 0x0F;
-constexpr UINT MB_OKCANCEL = 0x01;
-constexpr UINT MB_YESNO = 0x04;
-constexpr int IDYES = 6;
-constexpr int IDNO = 7;
-
 struct OpenBox {
   HWND owner;
   QPointer<QMessageBox> box;

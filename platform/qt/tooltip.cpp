@@ -59,7 +59,7 @@ const TOOLINFOA* Info(LPARAM lParam) {
 
 // A text given in place: neither a string number nor a callback.
 std::string TextOf(LPCSTR text) {
-  if (IS_INTRESOURCE(text) || text == reinterpret_cast<LPCSTR>(-1)) return {};
+  if (IS_INTRESOURCE(text) || text == LPSTR_TEXTCALLBACKA) return {};
   return text;
 }
 

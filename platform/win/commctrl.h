@@ -13,6 +13,7 @@ inline constexpr DWORD LVS_SINGLESEL = 0x0004;
 inline constexpr DWORD LVS_SHOWSELALWAYS = 0x0008;
 inline constexpr DWORD LVS_SORTASCENDING = 0x0010;
 inline constexpr DWORD LVS_SORTDESCENDING = 0x0020;
+inline constexpr DWORD LVS_NOSORTHEADER = 0x8000;
 
 // List view messages.
 inline constexpr UINT LVM_FIRST = 0x1000;
@@ -34,6 +35,9 @@ inline constexpr UINT LVM_GETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 55;
 inline constexpr DWORD LVS_EX_GRIDLINES = 0x0001;
 inline constexpr DWORD LVS_EX_HEADERDRAGDROP = 0x0010;
 inline constexpr DWORD LVS_EX_FULLROWSELECT = 0x0020;
+
+// A text the control asks its owner for instead of keeping it.
+inline const LPSTR LPSTR_TEXTCALLBACKA = reinterpret_cast<LPSTR>(static_cast<INT_PTR>(-1));
 
 inline constexpr UINT LVIF_TEXT = 0x0001;
 inline constexpr UINT LVIF_IMAGE = 0x0002;

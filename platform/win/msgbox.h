@@ -4,6 +4,9 @@
 #include "platform/win/types.h"
 
 inline constexpr UINT MB_OK = 0x00;
+inline constexpr UINT MB_OKCANCEL = 0x01;
+inline constexpr UINT MB_YESNO = 0x04;
+inline constexpr UINT MB_TYPEMASK = 0x0F;
 inline constexpr UINT MB_ICONHAND = 0x10;
 inline constexpr UINT MB_ICONSTOP = MB_ICONHAND;
 inline constexpr UINT MB_ICONQUESTION = 0x20;
@@ -13,6 +16,8 @@ inline constexpr UINT MB_ICONMASK = 0xF0;
 
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
 
 // Shows a modal box owned by `owner` and returns the button chosen. Any
 // thread: the UI thread shows it and the caller waits. A box whose
