@@ -164,19 +164,6 @@ QColor BackgroundOf(const DeviceContext& dc) {
   return QApplication::palette().color(QPalette::Window);
 }
 
-std::string StripPrefix(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '&') {
-      if (i + 1 < text.size() && text[i + 1] == '&') out += '&';
-      ++i;
-      if (i < text.size() && text[i] != '&') out += text[i];
-      continue;
-    }
-    out += text[i];
-  }
-  return out;
-}
 
 // The lines DT_WORDBREAK makes (platform/win/gdi.h).
 std::vector<std::string> BreakLines(const QFont& font, const std::string& text, int width) {
@@ -298,6 +285,20 @@ QColor ToQColor(COLORREF color) { return QColor(GetRValue(color), GetGValue(colo
 QIcon IconToQIcon(HICON icon) {
   IconObject* i = IconOf(icon);
   return i ? QIcon(QPixmap::fromImage(i->image)) : QIcon();
+}
+
+std::string StripPrefix(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&') {
+      if (i + 1 < text.size() && text[i + 1] == '&') out += '&';
+      ++i;
+      if (i < text.size() && text[i] != '&') out += text[i];
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
 }
 
 }  // namespace layer

@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QIcon>
 
+#include <string>
+
 #include "platform/win/gdi.h"
 
 namespace layer {
@@ -14,5 +16,9 @@ HFONT DefaultGuiFont();
 SIZE BaseUnitsOf(HFONT font);
 QColor ToQColor(COLORREF color);
 QIcon IconToQIcon(HICON icon);
+
+// Text as shown without DT_NOPREFIX: "&" marks the next character, "&&"
+// stands for "&".
+std::string StripPrefix(const std::string& text);
 
 }  // namespace layer
