@@ -2,9 +2,6 @@
 #include <QAbstractButton>
 #include <QWidget>
 
-#include <algorithm>
-#include <cstring>
-
 #include "platform/qt/gdi.h"
 #include "platform/qt/geometry.h"
 #include "platform/qt/input.h"
@@ -58,14 +55,7 @@ LRESULT DefaultProcessing(WindowRecord& w, UINT message, WPARAM wParam, LPARAM l
       ShowText(w);
       return TRUE;
     }
-    case WM_GETTEXT: {
-      auto* buffer = reinterpret_cast<LPSTR>(lParam);
-      if (!buffer || wParam == 0) return 0;
-      const size_t n = std::min(w.text.size(), size_t(wParam) - 1);
-      std::memcpy(buffer, w.text.data(), n);
-      buffer[n] = '\0';
-      return LRESULT(n);
-    }
+    case WM_GETTEXT: return LRESULT(CopyToBuffer(w.text, reinterpret_cast<LPSTR>(lParam), wParam));
     case WM_GETTEXTLENGTH: return LRESULT(w.text.size());
     case WM_SETFONT:
       w.font = reinterpret_cast<HFONT>(wParam);

@@ -17,9 +17,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "platform/qt/listview.h"
+#include "platform/qt/text.h"
 #include "platform/win/codepage.h"
 #include "platform/win/commctrl.h"
 #include "platform/win/styles.h"
@@ -412,14 +412,11 @@ LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case LVM_INSERTITEMA: return item ? view->InsertItem(*item) : -1;
     case LVM_SETITEMTEXTA: return item ? view->SetItemText(int(wParam), *item) : FALSE;
     case LVM_GETITEMTEXTA: {
-      if (!item || !item->pszText || item->cchTextMax <= 0) return 0;
+      if (!item || item->cchTextMax <= 0) return 0;
       const int row = int(wParam);
       const bool valid = row >= 0 && row < model.RowTotal() && item->iSubItem >= 0;
-      const std::string& text = valid ? model.Cell(row, item->iSubItem) : std::string();
-      const size_t n = std::min(text.size(), size_t(item->cchTextMax) - 1);
-      std::memcpy(item->pszText, text.data(), n);
-      item->pszText[n] = '\0';
-      return LRESULT(n);
+      return LRESULT(CopyToBuffer(valid ? model.Cell(row, item->iSubItem) : std::string(), item->pszText,
+                                  size_t(item->cchTextMax)));
     }
     case LVM_DELETEALLITEMS: view->DeleteAll(); return TRUE;
     case LVM_INSERTCOLUMNA: {
@@ -484,11 +481,7 @@ LRESULT HeaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       const int column = int(wParam);
       if (!item || column < 0 || column >= model.ColumnTotal()) return FALSE;
       const auto& c = model.ColumnAt(column);
-      if ((item->mask & HDI_TEXT) && item->pszText && item->cchTextMax > 0) {
-        const size_t n = std::min(c.title.size(), size_t(item->cchTextMax) - 1);
-        std::memcpy(item->pszText, c.title.data(), n);
-        item->pszText[n] = '\0';
-      }
+      if ((item->mask & HDI_TEXT) && item->cchTextMax > 0) CopyToBuffer(c.title, item->pszText, size_t(item->cchTextMax));
       if (item->mask & HDI_WIDTH) item->cxy = view->header()->sectionSize(column);
       if (item->mask & HDI_FORMAT) item->fmt = HDF_STRING | (c.fmt & LVCFMT_JUSTIFYMASK);
       if (item->mask & HDI_LPARAM) item->lParam = 0;

@@ -4,7 +4,6 @@
 #include <QMenu>
 
 #include <algorithm>
-#include <cstring>
 #include <unordered_set>
 
 #include "platform/qt/menus.h"
@@ -146,9 +145,6 @@ int GetMenuStringA(HMENU menu, UINT item, LPSTR buffer, int bufferMax, UINT flag
     const MenuItem* i = ItemOf(menu, item, flags);
     if (!i) return 0;
     if (!buffer || bufferMax <= 0) return int(i->text.size());
-    const size_t n = std::min(i->text.size(), size_t(bufferMax) - 1);
-    std::memcpy(buffer, i->text.data(), n);
-    buffer[n] = '\0';
-    return int(n);
+    return int(CopyToBuffer(i->text, buffer, size_t(bufferMax)));
   });
 }

@@ -1,10 +1,11 @@
-// Text at the toolkit boundary (text.cpp): the system's code page 1250 bytes
-// as the toolkit's strings.
+// Text at the boundaries (text.cpp): the system's code page 1250 bytes as
+// the toolkit's strings, and copied out into a caller's buffer.
 #pragma once
 
 #include <QString>
 
 #include <string>
+#include <string_view>
 
 #include "platform/win/types.h"
 
@@ -12,5 +13,9 @@ namespace layer {
 
 QString ToQString(const std::string& cp1250);
 QString ToQString(LPCSTR cp1250);
+
+// As much of `text` as fits into `buffer` (`size` bytes), always ended by a
+// NUL; returns the bytes copied, 0 without a buffer.
+size_t CopyToBuffer(std::string_view text, LPSTR buffer, size_t size);
 
 }  // namespace layer

@@ -3,7 +3,6 @@
 #include <QLabel>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -144,10 +143,7 @@ LRESULT ToolTipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       const TOOLINFOA* info = Info(lParam);
       if (!info || !info->lpszText || IS_INTRESOURCE(info->lpszText) || wParam == 0) return 0;
       const Tool* tool = FindTool(s, info->hwnd, info->uId);
-      const std::string text = tool ? tool->text : std::string();
-      const size_t n = std::min(text.size(), size_t(wParam) - 1);
-      std::memcpy(info->lpszText, text.data(), n);
-      info->lpszText[n] = '\0';
+      CopyToBuffer(tool ? tool->text : std::string(), info->lpszText, wParam);
       return 0;
     }
     case TTM_GETTOOLINFOA: {
