@@ -20,7 +20,6 @@
 
 #include "platform/qt/listview.h"
 #include "platform/qt/text.h"
-#include "platform/win/codepage.h"
 #include "platform/win/commctrl.h"
 #include "platform/win/styles.h"
 
@@ -35,13 +34,6 @@ Qt::Alignment AlignmentOf(int fmt) {
     case LVCFMT_CENTER: return Qt::AlignHCenter | Qt::AlignVCenter;
     default: return Qt::AlignLeft | Qt::AlignVCenter;
   }
-}
-
-QString FromCp1250(const std::string& text) {
-  QString s;
-  s.reserve(qsizetype(text.size()));
-  for (const unsigned char byte : text) s.append(QChar(char16_t(UnicodeFromCp1250(byte))));
-  return s;
 }
 
 class ListModel final : public QAbstractTableModel {
@@ -59,13 +51,13 @@ class ListModel final : public QAbstractTableModel {
   }
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid() || index.row() >= int(m_rows.size())) return {};
-    if (role == Qt::DisplayRole) return FromCp1250(Cell(index.row(), index.column()));
+    if (role == Qt::DisplayRole) return ToQString(Cell(index.row(), index.column()));
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(AlignmentOf(m_columns.at(size_t(index.column())).fmt));
     return {};
   }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
     if (orientation != Qt::Horizontal || section < 0 || section >= int(m_columns.size())) return {};
-    if (role == Qt::DisplayRole) return FromCp1250(m_columns[size_t(section)].title);
+    if (role == Qt::DisplayRole) return ToQString(m_columns[size_t(section)].title);
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(AlignmentOf(m_columns[size_t(section)].fmt));
     return {};
   }
@@ -202,8 +194,10 @@ class ListView final : public QTableView {
     verticalHeader()->setDefaultSectionSize(
         style()->sizeFromContents(QStyle::CT_ItemViewItem, &item, QSize(), this).height());
     const QFontMetrics metrics(font());
-    for (int byte = 0; byte < 256; ++byte)
-      m_advance[size_t(byte)] = metrics.horizontalAdvance(QChar(char16_t(UnicodeFromCp1250(static_cast<unsigned char>(byte)))));
+    for (int byte = 0; byte < 256; ++byte) {
+      const char c = char(byte);
+      m_advance[size_t(byte)] = metrics.horizontalAdvance(ToQString(std::string_view(&c, 1)));
+    }
     m_widest.assign(size_t(m_model->ColumnTotal()), 0);
     for (int r = 0; r < m_model->RowTotal(); ++r)
       for (int c = 0; c < m_model->ColumnTotal(); ++c) NoteWidth(c, m_model->Cell(r, c));

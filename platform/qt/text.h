@@ -4,14 +4,14 @@
 
 #include <QString>
 
-#include <string>
 #include <string_view>
 
 #include "platform/win/types.h"
 
 namespace layer {
 
-QString ToQString(const std::string& cp1250);
+// A byte the code page leaves undefined shows as '?', as on the disk.
+QString ToQString(std::string_view cp1250);
 QString ToQString(LPCSTR cp1250);
 
 // As much of `text` as fits into `buffer` (`size` bytes), always ended by a
