@@ -14,6 +14,8 @@
 #include <QMouseEvent>
 #include <QThread>
 
+#include <algorithm>
+
 #include "platform/qt/dialogs.h"
 #include "platform/qt/geometry.h"
 #include "platform/qt/input.h"
@@ -102,16 +104,25 @@ WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
   return keys;
 }
 
+struct MousePair {
+  QEvent::Type type;
+  Qt::MouseButton button;
+  UINT message;
+};
+constexpr MousePair kMouse[] = {
+    {QEvent::MouseMove, Qt::NoButton, WM_MOUSEMOVE},
+    {QEvent::MouseButtonPress, Qt::LeftButton, WM_LBUTTONDOWN},
+    {QEvent::MouseButtonRelease, Qt::LeftButton, WM_LBUTTONUP},
+    {QEvent::MouseButtonDblClick, Qt::LeftButton, WM_LBUTTONDBLCLK},
+    {QEvent::MouseButtonPress, Qt::RightButton, WM_RBUTTONDOWN},
+    {QEvent::MouseButtonRelease, Qt::RightButton, WM_RBUTTONUP},
+    {QEvent::MouseButtonDblClick, Qt::RightButton, WM_RBUTTONDBLCLK},
+};
+
 UINT MouseMessage(QEvent::Type type, Qt::MouseButton button) {
-  const bool left = button == Qt::LeftButton;
-  const bool right = button == Qt::RightButton;
-  switch (type) {
-    case QEvent::MouseMove: return WM_MOUSEMOVE;
-    case QEvent::MouseButtonPress: return left ? WM_LBUTTONDOWN : right ? WM_RBUTTONDOWN : 0;
-    case QEvent::MouseButtonRelease: return left ? WM_LBUTTONUP : right ? WM_RBUTTONUP : 0;
-    case QEvent::MouseButtonDblClick: return left ? WM_LBUTTONDBLCLK : right ? WM_RBUTTONDBLCLK : 0;
-    default: return 0;
-  }
+  for (const MousePair& m : kMouse)
+    if (m.type == type && (m.button == button || type == QEvent::MouseMove)) return m.message;
+  return 0;
 }
 
 // The window whose keyboard input reaches `object`: the control itself or
@@ -271,18 +282,8 @@ bool DeliverNative(WindowRecord& w, UINT message, WPARAM wParam, LPARAM lParam) 
     return true;
   }
   if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) {
-    QEvent::Type type;
-    Qt::MouseButton button = Qt::NoButton;
-    switch (message) {
-      case WM_MOUSEMOVE: type = QEvent::MouseMove; break;
-      case WM_LBUTTONDOWN: type = QEvent::MouseButtonPress; button = Qt::LeftButton; break;
-      case WM_LBUTTONUP: type = QEvent::MouseButtonRelease; button = Qt::LeftButton; break;
-      case WM_LBUTTONDBLCLK: type = QEvent::MouseButtonDblClick; button = Qt::LeftButton; break;
-      case WM_RBUTTONDOWN: type = QEvent::MouseButtonPress; button = Qt::RightButton; break;
-      case WM_RBUTTONUP: type = QEvent::MouseButtonRelease; button = Qt::RightButton; break;
-      case WM_RBUTTONDBLCLK: type = QEvent::MouseButtonDblClick; button = Qt::RightButton; break;
-      default: return false;
-    }
+    const auto m = std::find_if(std::begin(kMouse), std::end(kMouse), [&](const MousePair& p) { return p.message == message; });
+    if (m == std::end(kMouse)) return false;
     Qt::MouseButtons buttons;
     if (wParam & MK_LBUTTON) buttons |= Qt::LeftButton;
     if (wParam & MK_RBUTTON) buttons |= Qt::RightButton;
@@ -290,7 +291,7 @@ bool DeliverNative(WindowRecord& w, UINT message, WPARAM wParam, LPARAM lParam) 
     QWidget* target = w.widget->childAt(inWidget);
     if (!target) target = w.widget;
     const QPoint local = target->mapFrom(w.widget, inWidget);
-    QMouseEvent event(type, local, target->mapToGlobal(local), button, buttons, modifiers);
+    QMouseEvent event(m->type, local, target->mapToGlobal(local), m->button, buttons, modifiers);
     SendToToolkit(target, &event);
     return true;
   }
