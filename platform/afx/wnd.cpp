@@ -85,14 +85,6 @@ BOOL CWnd::Attach(HWND window) {
   return TRUE;
 }
 
-HWND CWnd::Detach() {
-  if (!IsUiThread()) return nullptr;
-  const HWND window = m_hWnd;
-  if (window && FromHandlePermanent(window) == this) g_permanent.erase(window);
-  m_hWnd = nullptr;
-  return window;
-}
-
 BOOL CWnd::SubclassWindow(HWND window) {
   if (!Attach(window)) return FALSE;
   PreSubclassWindow();

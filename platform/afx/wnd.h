@@ -126,7 +126,6 @@ class CWnd : public CCmdTarget {
   // window procedure and its handlers: UI thread only.
   static CWnd* FromHandlePermanent(HWND window);
   BOOL Attach(HWND window);
-  HWND Detach();
   // Takes over an existing window: PreSubclassWindow, then the window's
   // messages go through this object's message map.
   BOOL SubclassWindow(HWND window);
@@ -149,9 +148,6 @@ class CWnd : public CCmdTarget {
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
     return ::SendMessageA(m_hWnd, message, wParam, lParam);
   }
-  BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
-    return ::PostMessageA(m_hWnd, message, wParam, lParam);
-  }
   virtual BOOL DestroyWindow();
   BOOL ShowWindow(int command) { return ::ShowWindow(m_hWnd, command); }
   BOOL IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
@@ -166,7 +162,6 @@ class CWnd : public CCmdTarget {
   // The window's font, as a temporary object.
   CFont* GetFont() const;
   DWORD GetStyle() const { return DWORD(::GetWindowLongA(m_hWnd, GWL_STYLE)); }
-  DWORD GetExStyle() const { return DWORD(::GetWindowLongA(m_hWnd, GWL_EXSTYLE)); }
   void GetClientRect(LPRECT rect) const { ::GetClientRect(m_hWnd, rect); }
   void GetWindowRect(LPRECT rect) const { ::GetWindowRect(m_hWnd, rect); }
   void ScreenToClient(LPPOINT point) const { ::ScreenToClient(m_hWnd, point); }
@@ -191,9 +186,6 @@ class CWnd : public CCmdTarget {
   CWnd* GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
   HICON SetIcon(HICON icon, BOOL bigIcon) {
     return reinterpret_cast<HICON>(SendMessage(WM_SETICON, bigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
-  }
-  HICON GetIcon(BOOL bigIcon) const {
-    return reinterpret_cast<HICON>(SendMessage(WM_GETICON, bigIcon ? ICON_BIG : ICON_SMALL, 0));
   }
   // The window's system menu, as a temporary object; null without one.
   CMenu* GetSystemMenu(BOOL revert) const;

@@ -407,14 +407,6 @@ HFONT CreateFontIndirectA(const LOGFONTA* description) {
   });
 }
 
-HBRUSH CreateSolidBrush(COLORREF color) {
-  return UiThreadOnly([&] {
-    auto* b = Register(new BrushObject);
-    b->color = color;
-    return reinterpret_cast<HBRUSH>(b);
-  });
-}
-
 DWORD GetSysColor(int index) {
   return AnyThread([&] {
     const QPalette palette = QApplication::palette();

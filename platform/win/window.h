@@ -136,7 +136,6 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
 
 // --- Menus: the system menu of a window (qt/menus.cpp). UI thread only.
 inline constexpr UINT MF_STRING = 0x0000;
-inline constexpr UINT MF_BYCOMMAND = 0x0000;
 inline constexpr UINT MF_GRAYED = 0x0001;
 inline constexpr UINT MF_DISABLED = 0x0002;
 inline constexpr UINT MF_BYPOSITION = 0x0400;
