@@ -19,7 +19,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -216,22 +215,17 @@ bool PostToUiThread(UiCall* call) {
   return true;
 }
 
-bool RunOnUiThreadFor(HWND window, UiCall& call) {
-  {
-    std::lock_guard lock(g_liveMutex);
-    if (!window || !g_live.count(window)) return false;
-    call.target = window;
-    if (!PostToUiThread(&call)) return false;
-  }
-  call.WaitForCompletion();
-  return true;
-}
-
 bool PostToUiThreadFor(HWND window, UiCall* call) {
   std::lock_guard lock(g_liveMutex);
   if (!window || !g_live.count(window)) return false;
   call->target = window;
   return PostToUiThread(call);
+}
+
+bool RunOnUiThreadFor(HWND window, UiCall& call) {
+  if (!PostToUiThreadFor(window, &call)) return false;
+  call.WaitForCompletion();
+  return true;
 }
 
 void MarkLive(HWND window) {

@@ -7,7 +7,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 #include <strings.h>
 #include <unordered_map>
@@ -55,11 +54,12 @@ void UnmapWidgets(HWND window) {
     it = it->hwnd == window ? g_widgets.erase(it) : std::next(it);
 }
 
-// The window and its children, whose life ends now for other threads.
-void CollectTree(const WindowRecord& w, std::unordered_set<HWND>& tree) {
+// The window and its children are being destroyed; `tree` collects them.
+void MarkDestroying(WindowRecord& w, std::unordered_set<HWND>& tree) {
+  w.destroying = true;
   tree.insert(w.hwnd);
   for (HWND child : w.children)
-    if (WindowRecord* c = Find(child)) CollectTree(*c, tree);
+    if (WindowRecord* c = Find(child)) MarkDestroying(*c, tree);
 }
 
 // Timers.
@@ -249,16 +249,10 @@ BOOL DestroyWindow(HWND window) {
       if (record->owner == window && !record->destroying) owned.push_back(hwnd);
     for (HWND h : owned) DestroyWindow(h);
 
-    std::function<void(WindowRecord&)> markDestroying = [&](WindowRecord& r) {
-      r.destroying = true;
-      for (HWND child : r.children)
-        if (WindowRecord* c = Find(child)) markDestroying(*c);
-    };
-    markDestroying(w);
     // From here on other threads get 0 at once; calls they queued before are
     // answered 0 now (calls are queued only while the window lives).
     std::unordered_set<HWND> dead;
-    CollectTree(w, dead);
+    MarkDestroying(w, dead);
     MarkDead(dead);
     QPointer<QWidget> widget = w.ownsWidget ? w.widget : nullptr;
     DestroyTree(window);
