@@ -38,9 +38,9 @@ const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(UINT message, UINT code, UI
   for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
     for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->pfn; ++e) {
       if (e->nMessage != message) continue;
-      if (message == WM_COMMAND || message == WM_NOTIFY) {
+      if (message == WM_COMMAND) {
         if (e->nCode == code && id >= e->nID && id <= e->nLastID) return e;
-      } else if (message == WM_REFLECT_BASE + WM_COMMAND || message == WM_REFLECT_BASE + WM_NOTIFY) {
+      } else if (message == WM_REFLECT_BASE + WM_COMMAND) {
         if (e->nCode == code) return e;
       } else {
         return e;
@@ -112,11 +112,6 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     *pResult = 1;
     return TRUE;
   }
-  if (message == WM_NOTIFY) {
-    if (!OnNotify(wParam, lParam, &result)) return FALSE;
-    *pResult = result;
-    return TRUE;
-  }
   if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) {
     CWnd* child = FromHandlePermanent(reinterpret_cast<HWND>(lParam));
     if (child && child->OnChildNotify(message, wParam, lParam, &result)) {
@@ -124,9 +119,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
       return TRUE;
     }
   }
-  UINT code = 0;
-  if (message == WM_REFLECT_BASE + WM_COMMAND) code = HIWORD(wParam);
-  if (message == WM_REFLECT_BASE + WM_NOTIFY && lParam) code = reinterpret_cast<NMHDR*>(lParam)->code;
+  const UINT code = message == WM_REFLECT_BASE + WM_COMMAND ? HIWORD(wParam) : 0;
   const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(message, code, 0);
   if (!entry || !entry->pfn(this, wParam, lParam, &result)) return FALSE;
   *pResult = result;
@@ -147,23 +140,13 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
   return OnCmdMsg(LOWORD(wParam), HIWORD(wParam));
 }
 
-BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  const auto* header = reinterpret_cast<NMHDR*>(lParam);
-  if (!header) return FALSE;
-  CWnd* child = FromHandlePermanent(header->hwndFrom);
-  if (child && child->OnChildNotify(WM_NOTIFY, wParam, lParam, result)) return TRUE;
-  const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(WM_NOTIFY, header->code, UINT(header->idFrom));
-  return entry && entry->pfn(this, wParam, lParam, result);
-}
-
 BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   return ReflectChildNotify(message, wParam, lParam, result);
 }
 
 BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   switch (message) {
-    case WM_COMMAND:
-    case WM_NOTIFY: return OnWndMsg(WM_REFLECT_BASE + message, wParam, lParam, result);
+    case WM_COMMAND: return OnWndMsg(WM_REFLECT_BASE + message, wParam, lParam, result);
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
@@ -304,11 +287,4 @@ CClientDC::~CClientDC() {
 
 CMenu* CMenu::FromHandle(HMENU menu) {
   return TemporaryObject<CMenu, &CMenu::m_hMenu>(menu, [](HMENU m) { return ::GetMenuItemCount(m) >= 0; });
-}
-
-int CMenu::GetMenuString(UINT item, CString& text, UINT flags) const {
-  const int length = ::GetMenuStringA(m_hMenu, item, nullptr, 0, flags);
-  const int copied = ::GetMenuStringA(m_hMenu, item, text.GetBuffer(length + 1), length + 1, flags);
-  text.ReleaseBuffer(copied);
-  return copied;
 }

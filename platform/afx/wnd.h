@@ -101,7 +101,6 @@ class CMenu {
   }
   UINT GetMenuItemCount() const { return UINT(::GetMenuItemCount(m_hMenu)); }
   UINT GetMenuItemID(int position) const { return ::GetMenuItemID(m_hMenu, position); }
-  int GetMenuString(UINT item, CString& text, UINT flags) const;
   HMENU m_hMenu = nullptr;
 };
 
@@ -137,7 +136,6 @@ class CWnd : public CCmdTarget {
   virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
   virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
-  virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
   // A notification of this control reaches it back (reflection).
   virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
   BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
@@ -198,8 +196,6 @@ class CWnd : public CCmdTarget {
   afx_msg void OnPaint() { Default(); }
   afx_msg void OnSysCommand(UINT, LPARAM) { Default(); }
   afx_msg HCURSOR OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(Default()); }
-  afx_msg void OnClose() { Default(); }
-  afx_msg void OnDestroy() { Default(); }
   // F1: a top-level window sends the Help command to the main window.
   afx_msg BOOL OnHelpInfo(HELPINFO* info);
 
