@@ -112,7 +112,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     *pResult = 1;
     return TRUE;
   }
-  if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) {
+  if (IsCtlColorMessage(message)) {
     CWnd* child = FromHandlePermanent(reinterpret_cast<HWND>(lParam));
     if (child && child->OnChildNotify(message, wParam, lParam, &result)) {
       *pResult = result;
@@ -145,18 +145,10 @@ BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* re
 }
 
 BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  switch (message) {
-    case WM_COMMAND: return OnWndMsg(WM_REFLECT_BASE + message, wParam, lParam, result);
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
-      return OnWndMsg(WM_REFLECT_BASE + WM_CTLCOLOR, wParam, LPARAM(message - WM_CTLCOLORMSGBOX), result);
-    default: return FALSE;
-  }
+  if (message == WM_COMMAND) return OnWndMsg(WM_REFLECT_BASE + message, wParam, lParam, result);
+  if (IsCtlColorMessage(message))
+    return OnWndMsg(WM_REFLECT_BASE + WM_CTLCOLOR, wParam, LPARAM(message - WM_CTLCOLORMSGBOX), result);
+  return FALSE;
 }
 
 LRESULT CWnd::Default() { return DefWindowProc(t_last.message, t_last.wParam, t_last.lParam); }

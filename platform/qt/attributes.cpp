@@ -2,7 +2,6 @@
 // parent, owner, children and siblings (platform/win/window.h).
 #include <algorithm>
 
-#include "platform/qt/ui_calls.h"
 #include "platform/qt/windows.h"
 
 using namespace layer;

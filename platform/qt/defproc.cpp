@@ -41,6 +41,13 @@ void ShowMenuOf(WindowRecord& w, LPARAM lParam) {
   ShowSystemMenu(w.hwnd, at, byKeyboard);
 }
 
+// A control's colours unless its parent chooses others.
+LRESULT DefaultColors(HDC dc) {
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+}
+
 bool IsInputOrPaint(UINT message) {
   return message == WM_PAINT || (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
          (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST);
@@ -126,19 +133,8 @@ LRESULT DefaultProcessing(WindowRecord& w, UINT message, WPARAM wParam, LPARAM l
     case WM_HELP:
       if (w.style & WS_CHILD) return SendMessageA(w.parent, message, wParam, lParam);
       return 0;
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC: {
-      HDC dc = reinterpret_cast<HDC>(wParam);
-      SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-      SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-    }
     default:
+      if (IsCtlColorMessage(message)) return DefaultColors(reinterpret_cast<HDC>(wParam));
       if (IsInputOrPaint(message)) DeliverNative(w, message, wParam, lParam);
       return 0;
   }

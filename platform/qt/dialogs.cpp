@@ -230,7 +230,7 @@ LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       const INT_PTR handled = w.dlgProc(dialog, message, wParam, lParam);
       if (message == WM_INITDIALOG) return handled;
       // A few messages answer with what the dialog procedure returns.
-      const bool answered = message == WM_QUERYDRAGICON || (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC);
+      const bool answered = message == WM_QUERYDRAGICON || IsCtlColorMessage(message);
       if (handled) return answered ? handled : 0;
       // The dialog procedure may have destroyed the dialog.
       if (!Find(dialog)) return 0;

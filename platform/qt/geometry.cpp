@@ -2,22 +2,12 @@
 // enabling, focus and repainting (platform/win/window.h).
 #include <QApplication>
 #include <QFrame>
-#include <QScreen>
 
 #include <algorithm>
 
 #include "platform/qt/geometry.h"
-#include "platform/qt/ui_calls.h"
 
 namespace layer {
-namespace {
-
-QSize ClientSize(const WindowRecord& w) {
-  if (auto* frame = qobject_cast<QFrame*>(w.widget.data())) return frame->contentsRect().size();
-  return w.widget->size();
-}
-
-}  // namespace
 
 QPoint ClientOrigin(const WindowRecord& w) {
   if (auto* frame = qobject_cast<QFrame*>(w.widget.data())) return frame->contentsRect().topLeft();
@@ -35,7 +25,8 @@ using namespace layer;
 BOOL GetClientRect(HWND window, LPRECT rect) {
   if (!rect) return FALSE;
   return AnyThread(window, [&](WindowRecord& w) -> BOOL {
-    const QSize size = ClientSize(w);
+    const auto* frame = qobject_cast<QFrame*>(w.widget.data());
+    const QSize size = frame ? frame->contentsRect().size() : w.widget->size();
     *rect = {0, 0, size.width(), size.height()};
     return TRUE;
   });
