@@ -96,6 +96,7 @@ inline constexpr LONG ERROR_FILENAME_EXCED_RANGE = 206;
 inline constexpr LONG ERROR_MORE_DATA = 234;
 inline constexpr LONG ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
 
+// The calling thread's last error (lasterror.cpp).
 DWORD GetLastError();
 void SetLastError(DWORD code);
 

@@ -147,8 +147,10 @@ UINT GetMenuItemID(HMENU menu, int position);
 UINT GetMenuState(HMENU menu, UINT item, UINT flags);
 int GetMenuStringA(HMENU menu, UINT item, LPSTR buffer, int bufferMax, UINT flags);
 
-// --- The layer's own entry points, no counterpart on the original platform
-// (qt/window_system.cpp, qt/input.cpp). UI thread only, but IsUiThread.
+// --- The loops, and the layer's own entry points, which have no counterpart
+// on the original platform (qt/window_system.cpp; IsUiThread: qt/ui_calls.cpp;
+// the hook and DiscardClicksMadeWhileBusy: qt/input.cpp). UI thread only, but
+// IsUiThread.
 void PostQuitMessage(int exitCode);
 
 // Starts the windowing system on the calling thread, which becomes the UI
