@@ -123,6 +123,22 @@ void DestroyTree(HWND hwnd) {
   g_records.erase(it);
 }
 
+// SendMessageA from another thread: the scan's hot path. The message travels
+// inside the call, so that the UI thread reads one small object of the
+// caller's rather than the caller's frame through references (slower on
+// bench/send_message_bench).
+struct SendCall final : UiCall {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  LRESULT result = 0;
+  SendCall(UINT m, WPARAM w, LPARAM l) : message(m), wParam(w), lParam(l) {}
+  void Run() override {
+    if (IsLive(target)) result = SendMessageA(target, message, wParam, lParam);
+    Complete();
+  }
+};
+
 struct PostCall final : UiCall {
   UINT message;
   WPARAM wParam;
@@ -214,7 +230,6 @@ HWND CreateWindowRecord(const WindowClass* cls, DWORD exStyle, const std::string
   return w.hwnd;
 }
 
-// Ends every window still open (the window system is ending).
 void DestroyAllWindows() {
   std::vector<HWND> topLevels;
   for (const auto& [hwnd, record] : g_records)
@@ -267,10 +282,15 @@ BOOL DestroyWindow(HWND window) {
 BOOL IsWindow(HWND window) { return IsLive(window); }
 
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return AnyThread(window, [&](WindowRecord& w) {
-    DispatchScope scope;
-    return w.proc(window, message, wParam, lParam);
-  });
+  if (!IsUiThread()) {
+    SendCall call(message, wParam, lParam);
+    RunOnUiThreadFor(window, call);
+    return call.result;
+  }
+  WindowRecord* w = Find(window);
+  if (!w) return 0;
+  DispatchScope scope;
+  return w->proc(window, message, wParam, lParam);
 }
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
