@@ -1,6 +1,5 @@
 // The default processing of every window's messages.
 #include <QAbstractButton>
-#include <QWidget>
 
 #include "platform/qt/gdi.h"
 #include "platform/qt/geometry.h"

@@ -164,10 +164,6 @@ bool DialogKey(HWND dialog, MSG& msg) {
   }
 }
 
-LRESULT DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefDlgProcA(dialog, message, wParam, lParam);
-}
-
 }  // namespace
 
 void ModalState::End(INT_PTR value) {
@@ -176,7 +172,7 @@ void ModalState::End(INT_PTR value) {
   if (loop) loop->quit();
 }
 
-const WindowClass kDialogClass = {"#32770", &DialogProc, &CreateDialogWidget};
+const WindowClass kDialogClass = {"#32770", &DefDlgProcA, &CreateDialogWidget};
 
 }  // namespace layer
 

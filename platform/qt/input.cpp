@@ -7,7 +7,6 @@
 // toolkit's own handling of the event runs there, so a window procedure sees
 // its message before and after the default, as on the original platform.
 #include <QApplication>
-#include <QCloseEvent>
 #include <QCursor>
 #include <QDateTime>
 #include <QKeyEvent>

@@ -7,7 +7,6 @@
 // destroyed closes, answering 0. The desktop's beep goes with them.
 #include <QApplication>
 #include <QMessageBox>
-#include <QPushButton>
 
 #include <atomic>
 #include <vector>

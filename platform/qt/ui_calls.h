@@ -71,11 +71,12 @@ struct FunctionCall final : UiCall {
 //   waits; a default answer when no UI thread runs;
 // - UI thread only: the call fails at once, answering 0, FALSE or null (or
 //   the failure answer given).
+// A call for a `target` window is handed over only while the window lives.
 template <class F>
-auto AnyThread(F&& fn) -> decltype(fn()) {
+auto AnyThread(F&& fn, HWND target = nullptr) -> decltype(fn()) {
   if (IsUiThread()) return fn();
   FunctionCall<F> call(fn);
-  RunOnUiThread(call);
+  target ? RunOnUiThreadFor(target, call) : RunOnUiThread(call);
   return call.result;
 }
 

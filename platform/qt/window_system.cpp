@@ -1,7 +1,6 @@
 // Start and end of the windowing system, and the UI thread's loops.
 #include <QApplication>
 #include <QEventLoop>
-#include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTimer>

@@ -86,11 +86,7 @@ auto WithRecord(HWND window, F& fn) {
 
 template <class F>
 auto AnyThread(HWND window, F&& fn) {
-  auto withRecord = [&] { return WithRecord(window, fn); };
-  if (IsUiThread()) return withRecord();
-  FunctionCall<decltype(withRecord)> call(withRecord);
-  RunOnUiThreadFor(window, call);
-  return call.result;
+  return AnyThread([&] { return WithRecord(window, fn); }, window);
 }
 
 template <class F>
