@@ -17,10 +17,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
-#include "platform/qt/layer.h"
-#include "platform/win/codepage.h"
+#include "platform/qt/listview.h"
+#include "platform/qt/text.h"
 #include "platform/win/commctrl.h"
 #include "platform/win/styles.h"
 
@@ -28,9 +27,6 @@ namespace layer {
 namespace {
 
 constexpr int kPublishDelayMs = 30;
-constexpr DWORD LVS_NOSORTHEADER = 0x8000;
-constexpr DWORD WS_EX_CLIENTEDGE = 0x0200;
-const LPSTR LPSTR_TEXTCALLBACKA = reinterpret_cast<LPSTR>(static_cast<INT_PTR>(-1));
 
 Qt::Alignment AlignmentOf(int fmt) {
   switch (fmt & LVCFMT_JUSTIFYMASK) {
@@ -38,13 +34,6 @@ Qt::Alignment AlignmentOf(int fmt) {
     case LVCFMT_CENTER: return Qt::AlignHCenter | Qt::AlignVCenter;
     default: return Qt::AlignLeft | Qt::AlignVCenter;
   }
-}
-
-QString FromCp1250(const std::string& text) {
-  QString s;
-  s.reserve(qsizetype(text.size()));
-  for (const unsigned char byte : text) s.append(QChar(char16_t(UnicodeFromCp1250(byte))));
-  return s;
 }
 
 class ListModel final : public QAbstractTableModel {
@@ -62,13 +51,13 @@ class ListModel final : public QAbstractTableModel {
   }
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid() || index.row() >= int(m_rows.size())) return {};
-    if (role == Qt::DisplayRole) return FromCp1250(Cell(index.row(), index.column()));
+    if (role == Qt::DisplayRole) return ToQString(Cell(index.row(), index.column()));
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(AlignmentOf(m_columns.at(size_t(index.column())).fmt));
     return {};
   }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
     if (orientation != Qt::Horizontal || section < 0 || section >= int(m_columns.size())) return {};
-    if (role == Qt::DisplayRole) return FromCp1250(m_columns[size_t(section)].title);
+    if (role == Qt::DisplayRole) return ToQString(m_columns[size_t(section)].title);
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(AlignmentOf(m_columns[size_t(section)].fmt));
     return {};
   }
@@ -205,8 +194,10 @@ class ListView final : public QTableView {
     verticalHeader()->setDefaultSectionSize(
         style()->sizeFromContents(QStyle::CT_ItemViewItem, &item, QSize(), this).height());
     const QFontMetrics metrics(font());
-    for (int byte = 0; byte < 256; ++byte)
-      m_advance[size_t(byte)] = metrics.horizontalAdvance(QChar(char16_t(UnicodeFromCp1250(static_cast<unsigned char>(byte)))));
+    for (int byte = 0; byte < 256; ++byte) {
+      const char c = char(byte);
+      m_advance[size_t(byte)] = metrics.horizontalAdvance(ToQString(std::string_view(&c, 1)));
+    }
     m_widest.assign(size_t(m_model->ColumnTotal()), 0);
     for (int r = 0; r < m_model->RowTotal(); ++r)
       for (int c = 0; c < m_model->ColumnTotal(); ++c) NoteWidth(c, m_model->Cell(r, c));
@@ -415,14 +406,11 @@ LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case LVM_INSERTITEMA: return item ? view->InsertItem(*item) : -1;
     case LVM_SETITEMTEXTA: return item ? view->SetItemText(int(wParam), *item) : FALSE;
     case LVM_GETITEMTEXTA: {
-      if (!item || !item->pszText || item->cchTextMax <= 0) return 0;
+      if (!item || item->cchTextMax <= 0) return 0;
       const int row = int(wParam);
       const bool valid = row >= 0 && row < model.RowTotal() && item->iSubItem >= 0;
-      const std::string& text = valid ? model.Cell(row, item->iSubItem) : std::string();
-      const size_t n = std::min(text.size(), size_t(item->cchTextMax) - 1);
-      std::memcpy(item->pszText, text.data(), n);
-      item->pszText[n] = '\0';
-      return LRESULT(n);
+      return LRESULT(CopyToBuffer(valid ? model.Cell(row, item->iSubItem) : std::string(), item->pszText,
+                                  size_t(item->cchTextMax)));
     }
     case LVM_DELETEALLITEMS: view->DeleteAll(); return TRUE;
     case LVM_INSERTCOLUMNA: {
@@ -487,11 +475,7 @@ LRESULT HeaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       const int column = int(wParam);
       if (!item || column < 0 || column >= model.ColumnTotal()) return FALSE;
       const auto& c = model.ColumnAt(column);
-      if ((item->mask & HDI_TEXT) && item->pszText && item->cchTextMax > 0) {
-        const size_t n = std::min(c.title.size(), size_t(item->cchTextMax) - 1);
-        std::memcpy(item->pszText, c.title.data(), n);
-        item->pszText[n] = '\0';
-      }
+      if ((item->mask & HDI_TEXT) && item->cchTextMax > 0) CopyToBuffer(c.title, item->pszText, size_t(item->cchTextMax));
       if (item->mask & HDI_WIDTH) item->cxy = view->header()->sectionSize(column);
       if (item->mask & HDI_FORMAT) item->fmt = HDF_STRING | (c.fmt & LVCFMT_JUSTIFYMASK);
       if (item->mask & HDI_LPARAM) item->lParam = 0;

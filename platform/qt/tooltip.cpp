@@ -3,11 +3,11 @@
 #include <QLabel>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/text.h"
+#include "platform/qt/tooltip.h"
 #include "platform/win/commctrl.h"
 
 namespace layer {
@@ -58,7 +58,7 @@ const TOOLINFOA* Info(LPARAM lParam) {
 
 // A text given in place: neither a string number nor a callback.
 std::string TextOf(LPCSTR text) {
-  if (IS_INTRESOURCE(text) || text == reinterpret_cast<LPCSTR>(-1)) return {};
+  if (IS_INTRESOURCE(text) || text == LPSTR_TEXTCALLBACKA) return {};
   return text;
 }
 
@@ -143,10 +143,7 @@ LRESULT ToolTipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       const TOOLINFOA* info = Info(lParam);
       if (!info || !info->lpszText || IS_INTRESOURCE(info->lpszText) || wParam == 0) return 0;
       const Tool* tool = FindTool(s, info->hwnd, info->uId);
-      const std::string text = tool ? tool->text : std::string();
-      const size_t n = std::min(text.size(), size_t(wParam) - 1);
-      std::memcpy(info->lpszText, text.data(), n);
-      info->lpszText[n] = '\0';
+      CopyToBuffer(tool ? tool->text : std::string(), info->lpszText, wParam);
       return 0;
     }
     case TTM_GETTOOLINFOA: {

@@ -1,7 +1,6 @@
 // Start and end of the windowing system, and the UI thread's loops.
 #include <QApplication>
 #include <QEventLoop>
-#include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTimer>
@@ -13,7 +12,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/accessibility.h"
+#include "platform/qt/gdi.h"
+#include "platform/qt/input.h"
+#include "platform/qt/message_box.h"
+#include "platform/qt/ui_calls.h"
+#include "platform/qt/window_system.h"
+#include "platform/qt/windows.h"
 #include "platform/win/msgbox.h"
 
 namespace layer {
@@ -100,39 +105,44 @@ BOOL InitWindowSystem(LPCSTR programName) {
 }
 
 void EndWindowSystem() {
-  if (!QApplication::instance()) return;
-  SetMessageBoxHandler(nullptr);
-  DestroyAllWindows();
-  StopUiCallPump();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  delete QApplication::instance();
+  UiThreadOnly([] {
+    if (!QApplication::instance()) return;
+    SetMessageBoxHandler(nullptr);
+    DestroyAllWindows();
+    StopUiCallPump();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete QApplication::instance();
+  });
 }
 
 int RunMessageLoop() {
-  if (!IsUiThread()) return -1;
-  if (!g_quitPosted) {
-    QEventLoop loop;
-    g_mainLoop = &loop;
-    loop.exec();
-    g_mainLoop = nullptr;
-  }
-  g_quitPosted = false;
-  return g_quitCode;
+  return UiThreadOnly(-1, [] {
+    if (!g_quitPosted) {
+      QEventLoop loop;
+      g_mainLoop = &loop;
+      loop.exec();
+      g_mainLoop = nullptr;
+    }
+    g_quitPosted = false;
+    return g_quitCode;
+  });
 }
 
 void PostQuitMessage(int exitCode) {
-  if (!IsUiThread()) return;
-  g_quitPosted = true;
-  g_quitCode = exitCode;
-  if (g_mainLoop) g_mainLoop->quit();
+  UiThreadOnly([&] {
+    g_quitPosted = true;
+    g_quitCode = exitCode;
+    if (g_mainLoop) g_mainLoop->quit();
+  });
 }
 
 void PumpWaitingMessages(int waitMs) {
-  if (!IsUiThread()) return;
-  QCoreApplication::processEvents();
-  if (waitMs <= 0) return;
-  QTimer timeout;
-  timeout.setSingleShot(true);
-  timeout.start(waitMs);
-  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  UiThreadOnly([&] {
+    QCoreApplication::processEvents();
+    if (waitMs <= 0) return;
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    timeout.start(waitMs);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  });
 }

@@ -48,14 +48,9 @@
 
 // The shell's error results (a successful open returns more than 32).
 inline constexpr int SE_ERR_FNF = 2;
-inline constexpr int SE_ERR_PNF = 3;
 inline constexpr int SE_ERR_ACCESSDENIED = 5;
 inline constexpr int SE_ERR_OOM = 8;
-inline constexpr int SE_ERR_SHARE = 26;
 inline constexpr int SE_ERR_ASSOCINCOMPLETE = 27;
-inline constexpr int SE_ERR_DDETIMEOUT = 28;
-inline constexpr int SE_ERR_DDEFAIL = 29;
-inline constexpr int SE_ERR_DDEBUSY = 30;
 inline constexpr int SE_ERR_NOASSOC = 31;
 inline constexpr int SE_ERR_DLLNOTFOUND = 32;
 

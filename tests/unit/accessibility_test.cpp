@@ -10,7 +10,7 @@
 #include <ostream>
 
 #include "app/file_check_dlg.h"
-#include "platform/qt/layer.h"
+#include "platform/qt/windows.h"
 #include "platform/win/styles.h"
 #include "res/resource.h"
 #include "tests/support/ui.h"

@@ -16,7 +16,7 @@
 #include <map>
 
 #include "app/file_check_dlg.h"
-#include "platform/qt/layer.h"
+#include "platform/qt/windows.h"
 #include "res/resource.h"
 #include "tests/support/ui.h"
 

@@ -20,7 +20,7 @@
 
 #include "app/file_check_dlg.h"
 #include "controls/link_label.h"
-#include "platform/qt/layer.h"
+#include "platform/qt/windows.h"
 #include "platform/win/shell.h"
 #include "platform/win/styles.h"
 #include "tests/support/box_recorder.h"

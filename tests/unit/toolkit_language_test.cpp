@@ -16,7 +16,7 @@
 #include <cstring>
 #include <ostream>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/window_system.h"
 #include "platform/win/commdlg.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/ui.h"
