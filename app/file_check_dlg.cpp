@@ -84,7 +84,7 @@ void CFileCheckDlg::FitColumns(CListCtrl& list) {
   for (int i = 0;; ++i) {
     CHeaderCtrl* pHeader = list.GetHeaderCtrl();
     if (!pHeader || i >= pHeader->GetItemCount()) break;
-    list.SendMessage(LVM_SETCOLUMNWIDTH, WPARAM(i), 0xFFFE);
+    list.SetColumnWidth(i, LVSCW_AUTOSIZE_USEHEADER);
   }
 }
 

@@ -31,6 +31,9 @@ int main(int argc, char** argv) {
       [](PeImage& s) { s.selfReferencingDirectory = true; },
       [](PeImage& s) { s.noVersionResource = true; },
       [](PeImage& s) { s.truncateTo = 0x700; },
+      [](PeImage& s) { s.rawDataShortBy = 24; },
+      [](PeImage& s) { s.rawDataShortBy = 24, s.virtualSizeExtra = -8; },
+      [](PeImage& s) { s.declaredSize = s.virtualSizeExtra = 0x20000; },
   };
   int written = 0;
   for (std::size_t i = 0; i < changes.size(); ++i) {

@@ -8,9 +8,7 @@
 namespace {
 
 std::string ExecutableTitle() {
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  std::string name = n > 0 ? std::string(path, size_t(n)) : std::string("orvel-diag");
+  std::string name = AfxExecutablePath();
   if (const auto slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
   if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
   return name;
@@ -19,6 +17,12 @@ std::string ExecutableTitle() {
 std::atomic<HWND> g_mainHwnd{nullptr};
 
 }  // namespace
+
+std::string AfxExecutablePath() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  return n > 0 ? std::string(path, size_t(n)) : std::string("orvel-diag");
+}
 
 LPCSTR AfxGetAppTitle() {
   static const std::string title = ExecutableTitle();

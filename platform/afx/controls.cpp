@@ -1,7 +1,6 @@
 #include "platform/afx/controls.h"
 
-#include <memory>
-#include <unordered_map>
+#include "platform/afx/temporary.h"
 
 int CListCtrl::InsertItem(UINT nMask, int nItem, LPCSTR lpszItem, UINT nState, UINT nStateMask, int nImage,
                           LPARAM lParam) {
@@ -55,17 +54,5 @@ int CListCtrl::InsertColumn(int nCol, LPCSTR lpszColumnHeading, int nFormat, int
 
 CHeaderCtrl* CListCtrl::GetHeaderCtrl() {
   const auto header = reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER));
-  if (!header) return nullptr;
-  // One object per header and thread, never shared between threads.
-  struct TempHeader final : CHeaderCtrl {
-    ~TempHeader() override { m_hWnd = nullptr; }
-  };
-  thread_local std::unordered_map<HWND, std::unique_ptr<TempHeader>> headers;
-  if (headers.size() > 64) std::erase_if(headers, [](const auto& entry) { return !::IsWindow(entry.first); });
-  auto& slot = headers[header];
-  if (!slot) {
-    slot = std::make_unique<TempHeader>();
-    slot->m_hWnd = header;
-  }
-  return slot.get();
+  return TemporaryObject<CHeaderCtrl, &CHeaderCtrl::m_hWnd>(header, ::IsWindow);
 }

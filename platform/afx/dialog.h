@@ -1,4 +1,4 @@
-// Dialogs: CDialog, data exchange.
+// Dialogs: CDialog, data exchange. UI thread only.
 #pragma once
 
 #include "platform/afx/wnd.h"

@@ -1,4 +1,4 @@
-// The class library's Save As dialog.
+// The class library's Save As dialog. UI thread only.
 #pragma once
 
 #include <string>

@@ -17,7 +17,7 @@ class CDC;
 using AFX_PMSG = bool (*)(CCmdTarget* target, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
 struct AFX_MSGMAP_ENTRY {
-  UINT nMessage;  // the message; WM_COMMAND and WM_NOTIFY also match code and id
+  UINT nMessage;  // the message; WM_COMMAND also matches code and id
   UINT nCode;
   UINT nID;
   UINT nLastID;
@@ -75,18 +75,11 @@ class CCmdTarget {
   {WM_COMMAND, UINT(code), UINT(id), UINT(id), ORVEL_AFX_THUNK((void)wParam; (void)lParam; (void)result; ORVEL_AFX_SELF->memberFxn(); return true;)},
 #define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(BN_CLICKED, id, memberFxn)
 #define ON_STN_CLICKED(id, memberFxn) ON_CONTROL(STN_CLICKED, id, memberFxn)
-// afx_msg void OnNotify(NMHDR*, LRESULT*)
-#define ON_NOTIFY(code, id, memberFxn)                                                            \
-  {WM_NOTIFY, UINT(code), UINT(id), UINT(id),                                                     \
-   ORVEL_AFX_THUNK((void)wParam; ORVEL_AFX_SELF->memberFxn(reinterpret_cast<NMHDR*>(lParam), result); return true;)},
 
 // A control's own notifications, reflected back to it by its parent.
 #define ON_CONTROL_REFLECT(code, memberFxn)                     \
   {WM_REFLECT_BASE + WM_COMMAND, UINT(code), 0, 0,              \
    ORVEL_AFX_THUNK((void)wParam; (void)lParam; (void)result; ORVEL_AFX_SELF->memberFxn(); return true;)},
-#define ON_NOTIFY_REFLECT(code, memberFxn)                      \
-  {WM_REFLECT_BASE + WM_NOTIFY, UINT(code), 0, 0,               \
-   ORVEL_AFX_THUNK((void)wParam; ORVEL_AFX_SELF->memberFxn(reinterpret_cast<NMHDR*>(lParam), result); return true;)},
 // afx_msg HBRUSH CtlColor(CDC* pDC, UINT nCtlColor); a null brush declines.
 #define ON_WM_CTLCOLOR_REFLECT()                                                                        \
   {WM_REFLECT_BASE + WM_CTLCOLOR, 0, 0, 0, ORVEL_AFX_THUNK(                                              \
@@ -107,10 +100,6 @@ class CCmdTarget {
   {WM_QUERYDRAGICON, 0, 0, 0, ORVEL_AFX_THUNK((void)wParam; (void)lParam;                              \
                                               *result = reinterpret_cast<LRESULT>(ORVEL_AFX_SELF->OnQueryDragIcon()); \
                                               return true;)},
-#define ON_WM_CLOSE() \
-  {WM_CLOSE, 0, 0, 0, ORVEL_AFX_THUNK((void)wParam; (void)lParam; (void)result; ORVEL_AFX_SELF->OnClose(); return true;)},
-#define ON_WM_DESTROY() \
-  {WM_DESTROY, 0, 0, 0, ORVEL_AFX_THUNK((void)wParam; (void)lParam; (void)result; ORVEL_AFX_SELF->OnDestroy(); return true;)},
 // afx_msg BOOL OnHelpInfo(HELPINFO* pHelpInfo)
 #define ON_WM_HELPINFO()                                                                                \
   {WM_HELP, 0, 0, 0, ORVEL_AFX_THUNK((void)wParam;                                                      \

@@ -6,7 +6,8 @@
 
 class CToolTipCtrl : public CWnd {
  public:
-  // A tooltip window owned by `parent` (style WS_POPUP plus `style`).
+  // A tooltip window owned by `parent` (style WS_POPUP plus `style`). UI
+  // thread only; the other members send messages: any thread.
   BOOL Create(CWnd* parent, DWORD style = 0);
   // A tool over `rect` of `window` (its whole client area when null).
   BOOL AddTool(CWnd* window, LPCSTR text, const RECT* rect, UINT_PTR id);

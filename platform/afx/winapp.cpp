@@ -12,12 +12,6 @@ namespace {
 
 CWinApp* g_app = nullptr;
 
-std::string ExecutablePath() {
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  return n > 0 ? std::string(path, size_t(n)) : std::string("orvel-diag");
-}
-
 // How long the end of the application waits for workers.
 constexpr auto kWorkerGrace = std::chrono::milliseconds(1000);
 
@@ -30,7 +24,7 @@ CWinApp::CWinApp(LPCSTR appName)
     : m_pszAppName(appName),
       m_hInstance(AfxGetInstanceHandle()),
       m_pPrevious(g_app),
-      m_strHelpFilePath(AfxHelpFilePathOf(ExecutablePath())) {
+      m_strHelpFilePath(AfxHelpFilePathOf(AfxExecutablePath())) {
   m_pszHelpFilePath = m_strHelpFilePath.c_str();
   g_app = this;
 }

@@ -1,4 +1,5 @@
-// The application object and the class library's entry point.
+// The application object and the class library's entry point. UI thread
+// only, but AfxGetApp, AfxGetMainWnd and AfxGetInstanceHandle.
 #pragma once
 
 #include <string>

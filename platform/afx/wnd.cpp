@@ -1,10 +1,10 @@
 #include "platform/afx/wnd.h"
 
-#include <memory>
 #include <unordered_map>
 
 #include "platform/afx/afxmsg.h"
 #include "platform/afx/exception.h"
+#include "platform/afx/temporary.h"
 #include "platform/afx/winapp.h"
 #include "platform/win/help.h"
 #include "platform/win/styles.h"
@@ -22,14 +22,6 @@ struct LastMessage {
 };
 thread_local LastMessage t_last;
 
-// Temporary objects stand for a handle without owning it.
-struct TempWnd final : CWnd {
-  ~TempWnd() override { m_hWnd = nullptr; }
-};
-struct TempFont final : CFont {
-  ~TempFont() override { m_hObject = nullptr; }
-};
-
 }  // namespace
 
 // --- CCmdTarget
@@ -46,9 +38,9 @@ const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(UINT message, UINT code, UI
   for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
     for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->pfn; ++e) {
       if (e->nMessage != message) continue;
-      if (message == WM_COMMAND || message == WM_NOTIFY) {
+      if (message == WM_COMMAND) {
         if (e->nCode == code && id >= e->nID && id <= e->nLastID) return e;
-      } else if (message == WM_REFLECT_BASE + WM_COMMAND || message == WM_REFLECT_BASE + WM_NOTIFY) {
+      } else if (message == WM_REFLECT_BASE + WM_COMMAND) {
         if (e->nCode == code) return e;
       } else {
         return e;
@@ -83,14 +75,7 @@ CWnd* CWnd::FromHandlePermanent(HWND window) {
 CWnd* CWnd::FromHandle(HWND window) {
   if (!window) return nullptr;
   if (CWnd* permanent = FromHandlePermanent(window)) return permanent;
-  thread_local std::unordered_map<HWND, std::unique_ptr<TempWnd>> temporary;
-  if (temporary.size() > 64) std::erase_if(temporary, [](const auto& entry) { return !::IsWindow(entry.first); });
-  auto& slot = temporary[window];
-  if (!slot) {
-    slot = std::make_unique<TempWnd>();
-    slot->m_hWnd = window;
-  }
-  return slot.get();
+  return TemporaryObject<CWnd, &CWnd::m_hWnd>(window, ::IsWindow);
 }
 
 BOOL CWnd::Attach(HWND window) {
@@ -98,13 +83,6 @@ BOOL CWnd::Attach(HWND window) {
   m_hWnd = window;
   g_permanent[window] = this;
   return TRUE;
-}
-
-HWND CWnd::Detach() {
-  const HWND window = m_hWnd;
-  if (window && FromHandlePermanent(window) == this) g_permanent.erase(window);
-  m_hWnd = nullptr;
-  return window;
 }
 
 BOOL CWnd::SubclassWindow(HWND window) {
@@ -134,21 +112,14 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     *pResult = 1;
     return TRUE;
   }
-  if (message == WM_NOTIFY) {
-    if (!OnNotify(wParam, lParam, &result)) return FALSE;
-    *pResult = result;
-    return TRUE;
-  }
-  if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) {
+  if (IsCtlColorMessage(message)) {
     CWnd* child = FromHandlePermanent(reinterpret_cast<HWND>(lParam));
     if (child && child->OnChildNotify(message, wParam, lParam, &result)) {
       *pResult = result;
       return TRUE;
     }
   }
-  UINT code = 0;
-  if (message == WM_REFLECT_BASE + WM_COMMAND) code = HIWORD(wParam);
-  if (message == WM_REFLECT_BASE + WM_NOTIFY && lParam) code = reinterpret_cast<NMHDR*>(lParam)->code;
+  const UINT code = message == WM_REFLECT_BASE + WM_COMMAND ? HIWORD(wParam) : 0;
   const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(message, code, 0);
   if (!entry || !entry->pfn(this, wParam, lParam, &result)) return FALSE;
   *pResult = result;
@@ -169,33 +140,15 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
   return OnCmdMsg(LOWORD(wParam), HIWORD(wParam));
 }
 
-BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  const auto* header = reinterpret_cast<NMHDR*>(lParam);
-  if (!header) return FALSE;
-  CWnd* child = FromHandlePermanent(header->hwndFrom);
-  if (child && child->OnChildNotify(WM_NOTIFY, wParam, lParam, result)) return TRUE;
-  const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(WM_NOTIFY, header->code, UINT(header->idFrom));
-  return entry && entry->pfn(this, wParam, lParam, result);
-}
-
 BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   return ReflectChildNotify(message, wParam, lParam, result);
 }
 
 BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  switch (message) {
-    case WM_COMMAND:
-    case WM_NOTIFY: return OnWndMsg(WM_REFLECT_BASE + message, wParam, lParam, result);
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
-      return OnWndMsg(WM_REFLECT_BASE + WM_CTLCOLOR, wParam, LPARAM(message - WM_CTLCOLORMSGBOX), result);
-    default: return FALSE;
-  }
+  if (message == WM_COMMAND) return OnWndMsg(WM_REFLECT_BASE + message, wParam, lParam, result);
+  if (IsCtlColorMessage(message))
+    return OnWndMsg(WM_REFLECT_BASE + WM_CTLCOLOR, wParam, LPARAM(message - WM_CTLCOLORMSGBOX), result);
+  return FALSE;
 }
 
 LRESULT CWnd::Default() { return DefWindowProc(t_last.message, t_last.wParam, t_last.lParam); }
@@ -214,14 +167,7 @@ void CWnd::SetFont(CFont* font, BOOL redraw) {
 
 CFont* CWnd::GetFont() const {
   const auto font = reinterpret_cast<HGDIOBJ>(SendMessage(WM_GETFONT));
-  if (!font) return nullptr;
-  thread_local std::unordered_map<HGDIOBJ, std::unique_ptr<TempFont>> temporary;
-  auto& slot = temporary[font];
-  if (!slot) {
-    slot = std::make_unique<TempFont>();
-    slot->m_hObject = font;
-  }
-  return slot.get();
+  return TemporaryObject<CFont, &CFont::m_hObject>(font, [](HGDIOBJ f) { return ::GetObjectA(f, 0, nullptr) != 0; });
 }
 
 void CWnd::ScreenToClient(LPRECT rect) const {
@@ -332,19 +278,5 @@ CClientDC::~CClientDC() {
 // --- Menus
 
 CMenu* CMenu::FromHandle(HMENU menu) {
-  if (!menu) return nullptr;
-  thread_local std::unordered_map<HMENU, std::unique_ptr<CMenu>> temporary;
-  auto& slot = temporary[menu];
-  if (!slot) {
-    slot = std::make_unique<CMenu>();
-    slot->m_hMenu = menu;
-  }
-  return slot.get();
-}
-
-int CMenu::GetMenuString(UINT item, CString& text, UINT flags) const {
-  const int length = ::GetMenuStringA(m_hMenu, item, nullptr, 0, flags);
-  const int copied = ::GetMenuStringA(m_hMenu, item, text.GetBuffer(length + 1), length + 1, flags);
-  text.ReleaseBuffer(copied);
-  return copied;
+  return TemporaryObject<CMenu, &CMenu::m_hMenu>(menu, [](HMENU m) { return ::GetMenuItemCount(m) >= 0; });
 }

@@ -37,6 +37,7 @@ struct CRect : RECT {
   operator const RECT*() const { return this; }
 };
 
+// GDI objects, device contexts and menus: UI thread only.
 class CGdiObject {
  public:
   CGdiObject() = default;
@@ -100,7 +101,6 @@ class CMenu {
   }
   UINT GetMenuItemCount() const { return UINT(::GetMenuItemCount(m_hMenu)); }
   UINT GetMenuItemID(int position) const { return ::GetMenuItemID(m_hMenu, position); }
-  int GetMenuString(UINT item, CString& text, UINT flags) const;
   HMENU m_hMenu = nullptr;
 };
 
@@ -119,11 +119,12 @@ class CWnd : public CCmdTarget {
   HWND GetSafeHwnd() const { return m_hWnd; }
   operator HWND() const { return m_hWnd; }
   // The object attached to a window; a temporary one (per thread) when the
-  // window has none. Null for a null handle.
+  // window has none. Null for a null handle. Any thread.
   static CWnd* FromHandle(HWND window);
+  // Attaching, subclassing, destroying, the capture, the system menu, the
+  // window procedure and its handlers: UI thread only.
   static CWnd* FromHandlePermanent(HWND window);
   BOOL Attach(HWND window);
-  HWND Detach();
   // Takes over an existing window: PreSubclassWindow, then the window's
   // messages go through this object's message map.
   BOOL SubclassWindow(HWND window);
@@ -135,7 +136,6 @@ class CWnd : public CCmdTarget {
   virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
   virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
-  virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
   // A notification of this control reaches it back (reflection).
   virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
   BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
@@ -145,9 +145,6 @@ class CWnd : public CCmdTarget {
 
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
     return ::SendMessageA(m_hWnd, message, wParam, lParam);
-  }
-  BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
-    return ::PostMessageA(m_hWnd, message, wParam, lParam);
   }
   virtual BOOL DestroyWindow();
   BOOL ShowWindow(int command) { return ::ShowWindow(m_hWnd, command); }
@@ -163,7 +160,6 @@ class CWnd : public CCmdTarget {
   // The window's font, as a temporary object.
   CFont* GetFont() const;
   DWORD GetStyle() const { return DWORD(::GetWindowLongA(m_hWnd, GWL_STYLE)); }
-  DWORD GetExStyle() const { return DWORD(::GetWindowLongA(m_hWnd, GWL_EXSTYLE)); }
   void GetClientRect(LPRECT rect) const { ::GetClientRect(m_hWnd, rect); }
   void GetWindowRect(LPRECT rect) const { ::GetWindowRect(m_hWnd, rect); }
   void ScreenToClient(LPPOINT point) const { ::ScreenToClient(m_hWnd, point); }
@@ -189,9 +185,6 @@ class CWnd : public CCmdTarget {
   HICON SetIcon(HICON icon, BOOL bigIcon) {
     return reinterpret_cast<HICON>(SendMessage(WM_SETICON, bigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
   }
-  HICON GetIcon(BOOL bigIcon) const {
-    return reinterpret_cast<HICON>(SendMessage(WM_GETICON, bigIcon ? ICON_BIG : ICON_SMALL, 0));
-  }
   // The window's system menu, as a temporary object; null without one.
   CMenu* GetSystemMenu(BOOL revert) const;
   // A box owned by this window, captioned with the application's title
@@ -203,8 +196,6 @@ class CWnd : public CCmdTarget {
   afx_msg void OnPaint() { Default(); }
   afx_msg void OnSysCommand(UINT, LPARAM) { Default(); }
   afx_msg HCURSOR OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(Default()); }
-  afx_msg void OnClose() { Default(); }
-  afx_msg void OnDestroy() { Default(); }
   // F1: a top-level window sends the Help command to the main window.
   afx_msg BOOL OnHelpInfo(HELPINFO* info);
 

@@ -10,28 +10,22 @@
 #include <QMouseEvent>
 #include <QStringList>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/accessibility.h"
+#include "platform/qt/button_static.h"
+#include "platform/qt/dialogs.h"
+#include "platform/qt/gdi.h"
+#include "platform/qt/listview.h"
+#include "platform/qt/text.h"
 #include "platform/win/styles.h"
 
 namespace layer {
 namespace {
 
-constexpr DWORD SS_TYPEMASK = 0x1F;
 const char kNamedByColumns[] = "orvelNamedByColumns";
 
-// The window text as shown: without SS_NOPREFIX, "&" marks the next
-// character and "&&" stands for "&".
+// The window text as the static draws it (button_static.cpp).
 QString ShownText(const WindowRecord& w) {
-  const QString text = ToQString(w.text);
-  if (w.style & SS_NOPREFIX) return text;
-  QString shown;
-  shown.reserve(text.size());
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (text[i] == u'&' && i + 1 < text.size()) ++i;
-    else if (text[i] == u'&') continue;
-    shown.append(text[i]);
-  }
-  return shown;
+  return ToQString((w.style & SS_NOPREFIX) ? w.text : StripPrefix(w.text));
 }
 
 class StaticAccessible final : public QAccessibleWidget {
@@ -75,14 +69,22 @@ class StaticAccessible final : public QAccessibleWidget {
     if (!w || !IsLink(*w) || (w->style & WS_DISABLED) || !w->widget) return;
     // A press and a release at the middle, through the same path as the
     // mouse's, so that the control and its parent hear what a click says.
+    // Posted: what the click starts (an open, an error box) must not hold
+    // the assistive technology's call, as a mouse click holds no one.
     QPointer<QWidget> target = w->widget;
-    const QPointF middle = QRectF(target->rect()).center();
-    const QPointF global = target->mapToGlobal(middle);
-    QMouseEvent press(QEvent::MouseButtonPress, middle, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &press);
-    if (!target) return;  // the click destroyed it
-    QMouseEvent release(QEvent::MouseButtonRelease, middle, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &release);
+    QMetaObject::invokeMethod(
+        target,
+        [target] {
+          const QPointF middle = QRectF(target->rect()).center();
+          const QPointF global = target->mapToGlobal(middle);
+          QMouseEvent press(QEvent::MouseButtonPress, middle, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+          QCoreApplication::sendEvent(target, &press);
+          if (!target) return;  // the click destroyed it
+          QMouseEvent release(QEvent::MouseButtonRelease, middle, global, Qt::LeftButton, Qt::NoButton,
+                              Qt::NoModifier);
+          QCoreApplication::sendEvent(target, &release);
+        },
+        Qt::QueuedConnection);
   }
 
   QStringList keyBindingsForAction(const QString&) const override { return {}; }

@@ -4,14 +4,12 @@
 
 #include <cstdlib>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/button_static.h"
+#include "platform/qt/text.h"
 #include "platform/win/styles.h"
 
 namespace layer {
 namespace {
-
-constexpr DWORD SS_TYPEMASK = 0x1F;
-constexpr DWORD SS_LEFTNOWORDWRAP = 0xC;
 
 void NotifyParent(HWND control, UINT code) {
   WindowRecord* w = Find(control);
@@ -25,7 +23,7 @@ void CreateButton(WindowRecord& w, QWidget* parent) {
   auto* button = new QPushButton(ToQString(w.text), parent);
   button->setFocusPolicy(Qt::StrongFocus);
   button->setAutoDefault(false);
-  button->setDefault((w.style & 0xF) == BS_DEFPUSHBUTTON);
+  button->setDefault((w.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
   const HWND hwnd = w.hwnd;
   QObject::connect(button, &QPushButton::clicked, button, [hwnd] { NotifyParent(hwnd, BN_CLICKED); });
   w.widget = button;
@@ -36,7 +34,7 @@ LRESULT ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!w) return 0;
   switch (message) {
     case WM_GETDLGCODE:
-      return DLGC_BUTTON | ((w->style & 0xF) == BS_DEFPUSHBUTTON ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+      return DLGC_BUTTON | ((w->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
     case BM_CLICK:
       if (auto* button = qobject_cast<QPushButton*>(w->widget.data())) button->click();
       return 0;

@@ -1,11 +1,11 @@
 // The default processing of every window's messages.
 #include <QAbstractButton>
-#include <QWidget>
 
-#include <algorithm>
-#include <cstring>
-
-#include "platform/qt/layer.h"
+#include "platform/qt/gdi.h"
+#include "platform/qt/geometry.h"
+#include "platform/qt/input.h"
+#include "platform/qt/menus.h"
+#include "platform/qt/text.h"
 #include "platform/win/help.h"
 #include "platform/win/styles.h"
 
@@ -13,7 +13,6 @@ namespace layer {
 namespace {
 
 void ShowText(WindowRecord& w) {
-  if (!w.widget) return;
   if (!(w.style & WS_CHILD))
     w.widget->setWindowTitle(ToQString(w.text));
   else if (auto* button = qobject_cast<QAbstractButton*>(w.widget.data()))
@@ -36,9 +35,16 @@ void SendHelp(HWND window) {
 // the pointer.
 void ShowMenuOf(WindowRecord& w, LPARAM lParam) {
   const bool byKeyboard = lParam == -1;
-  const QPoint at = byKeyboard && w.widget ? w.widget->mapToGlobal(ClientOrigin(w))
-                                           : QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+  const QPoint at =
+      byKeyboard ? w.widget->mapToGlobal(ClientOrigin(w)) : QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
   ShowSystemMenu(w.hwnd, at, byKeyboard);
+}
+
+// A control's colours unless its parent chooses others.
+LRESULT DefaultColors(HDC dc) {
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
 }
 
 bool IsInputOrPaint(UINT message) {
@@ -46,58 +52,43 @@ bool IsInputOrPaint(UINT message) {
          (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST);
 }
 
-}  // namespace
-}  // namespace layer
-
-using namespace layer;
-
-LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  WindowRecord* w = Find(window);
-  if (!w) return 0;
+LRESULT DefaultProcessing(WindowRecord& w, UINT message, WPARAM wParam, LPARAM lParam) {
+  const HWND window = w.hwnd;
   switch (message) {
     case WM_SETTEXT: {
       const char* text = reinterpret_cast<LPCSTR>(lParam);
-      w->text = text ? text : "";
-      ShowText(*w);
+      w.text = text ? text : "";
+      ShowText(w);
       return TRUE;
     }
-    case WM_GETTEXT: {
-      auto* buffer = reinterpret_cast<LPSTR>(lParam);
-      if (!buffer || wParam == 0) return 0;
-      const size_t n = std::min(w->text.size(), size_t(wParam) - 1);
-      std::memcpy(buffer, w->text.data(), n);
-      buffer[n] = '\0';
-      return LRESULT(n);
-    }
-    case WM_GETTEXTLENGTH: return LRESULT(w->text.size());
+    case WM_GETTEXT: return LRESULT(CopyToBuffer(w.text, reinterpret_cast<LPSTR>(lParam), wParam));
+    case WM_GETTEXTLENGTH: return LRESULT(w.text.size());
     case WM_SETFONT:
-      w->font = reinterpret_cast<HFONT>(wParam);
-      if (w->widget) {
-        w->widget->setFont(FontOf(w->font));
-        if (LOWORD(DWORD_PTR(lParam))) w->widget->update();
-      }
+      w.font = reinterpret_cast<HFONT>(wParam);
+      w.widget->setFont(FontOf(w.font));
+      if (LOWORD(DWORD_PTR(lParam))) w.widget->update();
       return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(w->font);
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(w.font);
     case WM_SETICON: {
       const int kind = wParam == ICON_BIG ? 1 : 0;
-      HICON previous = w->icons[kind];
-      w->icons[kind] = reinterpret_cast<HICON>(lParam);
-      if (w->widget && !(w->style & WS_CHILD)) {
-        QIcon icon = IconToQIcon(w->icons[1]);
-        for (const QSize& size : IconToQIcon(w->icons[0]).availableSizes())
-          icon.addPixmap(IconToQIcon(w->icons[0]).pixmap(size));
-        w->widget->setWindowIcon(icon);
+      HICON previous = w.icons[kind];
+      w.icons[kind] = reinterpret_cast<HICON>(lParam);
+      if (!(w.style & WS_CHILD)) {
+        QIcon icon = IconToQIcon(w.icons[1]);
+        for (const QSize& size : IconToQIcon(w.icons[0]).availableSizes())
+          icon.addPixmap(IconToQIcon(w.icons[0]).pixmap(size));
+        w.widget->setWindowIcon(icon);
       }
       return reinterpret_cast<LRESULT>(previous);
     }
-    case WM_GETICON: return reinterpret_cast<LRESULT>(w->icons[wParam == ICON_BIG ? 1 : 0]);
+    case WM_GETICON: return reinterpret_cast<LRESULT>(w.icons[wParam == ICON_BIG ? 1 : 0]);
     case WM_CLOSE: DestroyWindow(window); return 0;
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
         case SC_CLOSE: SendMessageA(window, WM_CLOSE, 0, 0); return 0;
         // Alt+Space opens the system menu; there is no menu bar for the rest.
         case SC_KEYMENU:
-          if (lParam == VK_SPACE) ShowMenuOf(*w, -1);
+          if (lParam == VK_SPACE) ShowMenuOf(w, -1);
           return 0;
         case SC_MINIMIZE: ShowWindow(window, SW_MINIMIZE); return 0;
         case SC_RESTORE: ShowWindow(window, SW_RESTORE); return 0;
@@ -113,10 +104,10 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         SendMessageA(TopLevelOf(window), WM_SYSCOMMAND, SC_KEYMENU, VK_SPACE);
         return 0;
       }
-      DeliverNative(*w, message, wParam, lParam);
+      DeliverNative(w, message, wParam, lParam);
       return 0;
     case WM_KEYDOWN: {
-      DeliverNative(*w, message, wParam, lParam);
+      DeliverNative(w, message, wParam, lParam);
       const bool shift = KeyDown(VK_SHIFT), ctrl = KeyDown(VK_CONTROL);
       if (wParam == VK_F1 && !shift && !ctrl)
         SendHelp(window);
@@ -125,7 +116,7 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       return 0;
     }
     case WM_RBUTTONUP: {
-      DeliverNative(*w, message, wParam, lParam);
+      DeliverNative(w, message, wParam, lParam);
       POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       ClientToScreen(window, &at);
       SendMessageA(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), MAKELPARAM(WORD(at.x), WORD(at.y)));
@@ -133,28 +124,26 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     }
     // A child passes these on to its parent; a top-level window answers them.
     case WM_CONTEXTMENU:
-      if (w->style & WS_CHILD)
-        SendMessageA(w->parent, message, wParam, lParam);
-      else if (w->style & WS_SYSMENU)
-        ShowMenuOf(*w, lParam);
+      if (w.style & WS_CHILD)
+        SendMessageA(w.parent, message, wParam, lParam);
+      else if (w.style & WS_SYSMENU)
+        ShowMenuOf(w, lParam);
       return 0;
     case WM_HELP:
-      if (w->style & WS_CHILD) return SendMessageA(w->parent, message, wParam, lParam);
+      if (w.style & WS_CHILD) return SendMessageA(w.parent, message, wParam, lParam);
       return 0;
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC: {
-      HDC dc = reinterpret_cast<HDC>(wParam);
-      SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-      SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-    }
     default:
-      if (IsInputOrPaint(message)) DeliverNative(*w, message, wParam, lParam);
+      if (IsCtlColorMessage(message)) return DefaultColors(reinterpret_cast<HDC>(wParam));
+      if (IsInputOrPaint(message)) DeliverNative(w, message, wParam, lParam);
       return 0;
   }
+}
+
+}  // namespace
+}  // namespace layer
+
+using namespace layer;
+
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return UiThreadOnly(window, [&](WindowRecord& w) { return DefaultProcessing(w, message, wParam, lParam); });
 }

@@ -1,11 +1,17 @@
 // Dialogs built from the templates of the executable's resources, their
 // default procedure, keyboard handling and modal loop.
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/button_static.h"
+#include "platform/qt/dialogs.h"
+#include "platform/qt/gdi.h"
+#include "platform/qt/geometry.h"
+#include "platform/qt/text.h"
 #include "platform/win/codepage.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/resource.h"
@@ -13,9 +19,6 @@
 
 namespace layer {
 namespace {
-
-constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
-constexpr DWORD WS_THICKFRAME = 0x00040000;
 
 void CreateDialogWidget(WindowRecord& w, QWidget* ownerWidget) {
   Qt::WindowFlags flags = (ownerWidget ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -43,9 +46,27 @@ void SendCommand(HWND dialog, int id, HWND control) {
   SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(WORD(id), BN_CLICKED), reinterpret_cast<LPARAM>(control));
 }
 
+QPoint ClientOriginOnScreen(HWND window) {
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  return {origin.x, origin.y};
+}
+
+// A dialog is moved, as little as it takes, onto the screen it would
+// mostly stand on.
+QRect KeptOnScreen(QRect rect) {
+  const QScreen* screen = QGuiApplication::screenAt(rect.center());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return rect;
+  const QRect area = screen->availableGeometry();
+  rect.moveLeft(std::max(std::min(rect.left(), area.right() + 1 - rect.width()), area.left()));
+  rect.moveTop(std::max(std::min(rect.top(), area.bottom() + 1 - rect.height()), area.top()));
+  return rect;
+}
+
 // Builds the dialog and its controls in template order, then initialises it.
 HWND CreateFromTemplate(LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM initParam, ModalState* modal) {
-  if (!IsUiThread() || !IS_INTRESOURCE(templateName)) return nullptr;
+  if (!IS_INTRESOURCE(templateName)) return nullptr;
   const DialogResource* t = FindDialogResource(LOWORD(reinterpret_cast<ULONG_PTR>(templateName)));
   if (!t) return nullptr;
   for (const DialogItemResource& item : t->items)
@@ -68,8 +89,15 @@ HWND CreateFromTemplate(LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM in
     return QRect(MulDiv(x, base.cx, 4), MulDiv(y, base.cy, 8), MulDiv(cx, base.cx, 4), MulDiv(cy, base.cy, 8));
   };
 
+  // The template's position is relative to the owner's client area; a
+  // dialog without an owner is placed by the desktop.
+  QRect rect = map(t->x, t->y, t->cx, t->cy);
+  if (owner)
+    rect = KeptOnScreen(rect.translated(ClientOriginOnScreen(owner)));
+  else
+    rect.moveLeft(CW_USEDEFAULT);
   const HWND dialog = CreateWindowRecord(&kDialogClass, t->exStyle, Cp1250FromUtf8(t->caption ? t->caption : ""),
-                                         t->style & ~WS_VISIBLE, map(t->x, t->y, t->cx, t->cy), owner, 0);
+                                         t->style & ~WS_VISIBLE, rect, owner, 0);
   WindowRecord* w = Find(dialog);
   w->dlgProc = proc;
   w->baseUnits = base;
@@ -93,8 +121,47 @@ HWND CreateFromTemplate(LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM in
   return dialog;
 }
 
-LRESULT DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefDlgProcA(dialog, message, wParam, lParam);
+// A key of the dialog's keyboard handling (Tab, arrows, Esc, Enter); false
+// for one the control with the focus wants for itself.
+bool DialogKey(HWND dialog, MSG& msg) {
+  const HWND focus = msg.hwnd;
+  const UINT code = UINT(SendMessageA(focus, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg)));
+  if (code & DLGC_WANTALLKEYS) return false;
+  const bool shift = GetKeyState(VK_SHIFT) & 0x8000;
+  switch (msg.wParam) {
+    case VK_TAB: {
+      if ((code & DLGC_WANTTAB) || (GetKeyState(VK_CONTROL) & 0x8000)) return false;
+      if (HWND next = GetNextDlgTabItem(dialog, focus, shift)) SetFocusByKeyboard(next);
+      return true;
+    }
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN: {
+      if (code & DLGC_WANTARROWS) return false;
+      const bool back = msg.wParam == VK_LEFT || msg.wParam == VK_UP;
+      if (HWND next = GetNextDlgGroupItem(dialog, focus, back)) SetFocusByKeyboard(next);
+      return true;
+    }
+    case VK_ESCAPE:
+      SendCommand(dialog, IDCANCEL, GetDlgItem(dialog, IDCANCEL));
+      return true;
+    case VK_RETURN: {
+      // A focused push button is clicked; otherwise the default button's
+      // command, IDOK when there is none.
+      if (IsPushButton(focus, code)) {
+        SendCommand(dialog, GetDlgCtrlID(focus), focus);
+        return true;
+      }
+      const LRESULT def = SendMessageA(dialog, DM_GETDEFID, 0, 0);
+      const int id = HIWORD(DWORD_PTR(def)) == DC_HASDEFID ? LOWORD(DWORD_PTR(def)) : IDOK;
+      const HWND button = GetDlgItem(dialog, id);
+      if (button && !IsWindowEnabled(button)) return true;
+      SendCommand(dialog, id, button);
+      return true;
+    }
+    default: return false;
+  }
 }
 
 }  // namespace
@@ -105,156 +172,126 @@ void ModalState::End(INT_PTR value) {
   if (loop) loop->quit();
 }
 
-const WindowClass kDialogClass = {"#32770", &DialogProc, &CreateDialogWidget};
+const WindowClass kDialogClass = {"#32770", &DefDlgProcA, &CreateDialogWidget};
 
 }  // namespace layer
 
 using namespace layer;
 
 HWND CreateDialogParamA(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM initParam) {
-  return CreateFromTemplate(templateName, owner ? TopLevelOf(owner) : nullptr, proc, initParam, nullptr);
+  return UiThreadOnly(
+      [&] { return CreateFromTemplate(templateName, owner ? TopLevelOf(owner) : nullptr, proc, initParam, nullptr); });
 }
 
 INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM initParam) {
-  if (!IsUiThread()) return -1;
-  owner = owner ? TopLevelOf(owner) : nullptr;
-  ModalState modal;
-  const HWND dialog = CreateFromTemplate(templateName, owner, proc, initParam, &modal);
-  if (!dialog) return modal.ended ? modal.result : -1;
-  // The owner takes no input while the dialog runs.
-  const bool disableOwner = owner && IsWindowEnabled(owner);
-  if (disableOwner) EnableWindow(owner, FALSE);
-  if (!modal.ended) {
-    ShowWindow(dialog, SW_SHOW);
-    QEventLoop loop;
-    modal.loop = &loop;
-    if (!modal.ended) loop.exec();
-    modal.loop = nullptr;
-  }
-  if (WindowRecord* w = Find(dialog)) w->modal = nullptr;
-  if (disableOwner) {
-    EnableWindow(owner, TRUE);
-    if (WindowRecord* o = Find(owner); o && o->widget) o->widget->activateWindow();
-  }
-  DestroyWindow(dialog);
-  return modal.result;
+  return UiThreadOnly(INT_PTR(-1), [&] {
+    owner = owner ? TopLevelOf(owner) : nullptr;
+    ModalState modal;
+    const HWND dialog = CreateFromTemplate(templateName, owner, proc, initParam, &modal);
+    if (!dialog) return modal.ended ? modal.result : -1;
+    // The owner takes no input while the dialog runs.
+    const bool disableOwner = owner && IsWindowEnabled(owner);
+    if (disableOwner) EnableWindow(owner, FALSE);
+    if (!modal.ended) {
+      ShowWindow(dialog, SW_SHOW);
+      QEventLoop loop;
+      modal.loop = &loop;
+      if (!modal.ended) loop.exec();
+      modal.loop = nullptr;
+    }
+    if (WindowRecord* w = Find(dialog)) w->modal = nullptr;
+    if (disableOwner) {
+      EnableWindow(owner, TRUE);
+      if (WindowRecord* o = Find(owner); o && o->widget) o->widget->activateWindow();
+    }
+    DestroyWindow(dialog);
+    return modal.result;
+  });
 }
 
 BOOL EndDialog(HWND dialog, INT_PTR result) {
-  WindowRecord* w = Find(dialog);
-  if (!w || w->cls != &kDialogClass) return FALSE;
-  if (w->modal)
-    w->modal->End(result);
-  else
-    ShowWindow(dialog, SW_HIDE);
-  return TRUE;
+  return UiThreadOnly(dialog, [&](WindowRecord& w) -> BOOL {
+    if (w.cls != &kDialogClass) return FALSE;
+    if (w.modal)
+      w.modal->End(result);
+    else
+      ShowWindow(dialog, SW_HIDE);
+    return TRUE;
+  });
 }
 
 LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  WindowRecord* w = Find(dialog);
-  if (!w) return 0;
-  if (w->dlgProc) {
-    const INT_PTR handled = w->dlgProc(dialog, message, wParam, lParam);
-    if (message == WM_INITDIALOG) return handled;
-    if (handled) return message == WM_QUERYDRAGICON || (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) ? handled : 0;
-    if (!(w = Find(dialog))) return 0;
-  }
-  switch (message) {
-    case WM_INITDIALOG: return TRUE;
-    case WM_CLOSE:
-      SendCommand(dialog, IDCANCEL, GetDlgItem(dialog, IDCANCEL));
-      return 0;
-    case DM_GETDEFID:
-      for (HWND child : w->children)
-        if (WindowRecord* c = Find(child); c && c->cls == &kButtonClass && (c->style & 0xF) == BS_DEFPUSHBUTTON)
-          return MAKELONG(WORD(c->id), DC_HASDEFID);
-      return 0;
-    case WM_COMMAND: return 0;
-    default: return DefWindowProcA(dialog, message, wParam, lParam);
-  }
+  return UiThreadOnly(dialog, [&](WindowRecord& w) -> LRESULT {
+    if (w.dlgProc) {
+      const INT_PTR handled = w.dlgProc(dialog, message, wParam, lParam);
+      if (message == WM_INITDIALOG) return handled;
+      // A few messages answer with what the dialog procedure returns.
+      const bool answered = message == WM_QUERYDRAGICON || IsCtlColorMessage(message);
+      if (handled) return answered ? handled : 0;
+      // The dialog procedure may have destroyed the dialog.
+      if (!Find(dialog)) return 0;
+    }
+    switch (message) {
+      case WM_INITDIALOG: return TRUE;
+      case WM_CLOSE:
+        SendCommand(dialog, IDCANCEL, GetDlgItem(dialog, IDCANCEL));
+        return 0;
+      case DM_GETDEFID:
+        for (HWND child : w.children)
+          if (WindowRecord* c = Find(child); c && c->cls == &kButtonClass && (c->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            return MAKELONG(WORD(c->id), DC_HASDEFID);
+        return 0;
+      case WM_COMMAND: return 0;
+      default: return DefWindowProcA(dialog, message, wParam, lParam);
+    }
+  });
 }
 
 BOOL IsDialogMessageA(HWND dialog, LPMSG msg) {
-  if (!msg || !Find(dialog) || !IsDescendant(msg->hwnd, dialog)) return FALSE;
-  if (msg->message != WM_KEYDOWN) return FALSE;
-  const HWND focus = msg->hwnd;
-  const UINT code = UINT(SendMessageA(focus, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)));
-  if (code & DLGC_WANTALLKEYS) return FALSE;
-  const bool shift = GetKeyState(VK_SHIFT) & 0x8000;
-  switch (msg->wParam) {
-    case VK_TAB: {
-      if ((code & DLGC_WANTTAB) || (GetKeyState(VK_CONTROL) & 0x8000)) return FALSE;
-      if (HWND next = GetNextDlgTabItem(dialog, focus, shift)) SetFocusByKeyboard(next);
-      return TRUE;
-    }
-    case VK_LEFT:
-    case VK_UP:
-    case VK_RIGHT:
-    case VK_DOWN: {
-      if (code & DLGC_WANTARROWS) return FALSE;
-      const bool back = msg->wParam == VK_LEFT || msg->wParam == VK_UP;
-      if (HWND next = GetNextDlgGroupItem(dialog, focus, back)) SetFocusByKeyboard(next);
-      return TRUE;
-    }
-    case VK_ESCAPE:
-      SendCommand(dialog, IDCANCEL, GetDlgItem(dialog, IDCANCEL));
-      return TRUE;
-    case VK_RETURN: {
-      // A focused push button is clicked; otherwise the default button's
-      // command, IDOK when there is none.
-      if (IsPushButton(focus, code)) {
-        SendCommand(dialog, GetDlgCtrlID(focus), focus);
-        return TRUE;
-      }
-      const LRESULT def = SendMessageA(dialog, DM_GETDEFID, 0, 0);
-      const int id = HIWORD(DWORD_PTR(def)) == DC_HASDEFID ? LOWORD(DWORD_PTR(def)) : IDOK;
-      const HWND button = GetDlgItem(dialog, id);
-      if (button && !IsWindowEnabled(button)) return TRUE;
-      SendCommand(dialog, id, button);
-      return TRUE;
-    }
-    default: return FALSE;
-  }
+  return UiThreadOnly(dialog, [&](WindowRecord&) -> BOOL {
+    return msg && msg->message == WM_KEYDOWN && IsDescendant(msg->hwnd, dialog) && DialogKey(dialog, *msg);
+  });
 }
 
 BOOL MapDialogRect(HWND dialog, LPRECT rect) {
-  WindowRecord* w = Find(dialog);
-  if (!w || !rect || w->baseUnits.cx == 0) return FALSE;
-  rect->left = MulDiv(rect->left, w->baseUnits.cx, 4);
-  rect->right = MulDiv(rect->right, w->baseUnits.cx, 4);
-  rect->top = MulDiv(rect->top, w->baseUnits.cy, 8);
-  rect->bottom = MulDiv(rect->bottom, w->baseUnits.cy, 8);
-  return TRUE;
+  return UiThreadOnly(dialog, [&](WindowRecord& w) -> BOOL {
+    if (!rect || w.baseUnits.cx == 0) return FALSE;
+    rect->left = MulDiv(rect->left, w.baseUnits.cx, 4);
+    rect->right = MulDiv(rect->right, w.baseUnits.cx, 4);
+    rect->top = MulDiv(rect->top, w.baseUnits.cy, 8);
+    rect->bottom = MulDiv(rect->bottom, w.baseUnits.cy, 8);
+    return TRUE;
+  });
 }
 
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
-  WindowRecord* w = Find(dialog);
-  if (!w) return nullptr;
-  std::vector<HWND> stops;
-  for (HWND child : w->children)
-    if (WindowRecord* c = Find(child); c && (c->style & WS_TABSTOP) && CanTakeFocus(*c)) stops.push_back(child);
-  if (stops.empty()) return nullptr;
-  const auto it = std::find(stops.begin(), stops.end(), control);
-  if (it == stops.end()) return previous ? stops.back() : stops.front();
-  const size_t i = size_t(it - stops.begin());
-  return stops[(previous ? i + stops.size() - 1 : i + 1) % stops.size()];
+  return UiThreadOnly(dialog, [&](WindowRecord& w) -> HWND {
+    std::vector<HWND> stops;
+    for (HWND child : w.children)
+      if (WindowRecord* c = Find(child); c && (c->style & WS_TABSTOP) && CanTakeFocus(*c)) stops.push_back(child);
+    if (stops.empty()) return nullptr;
+    const auto it = std::find(stops.begin(), stops.end(), control);
+    if (it == stops.end()) return previous ? stops.back() : stops.front();
+    const size_t i = size_t(it - stops.begin());
+    return stops[(previous ? i + stops.size() - 1 : i + 1) % stops.size()];
+  });
 }
 
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
-  WindowRecord* w = Find(dialog);
-  if (!w) return nullptr;
-  const auto& children = w->children;
-  const auto it = std::find(children.begin(), children.end(), control);
-  if (it == children.end()) return nullptr;
-  // The group: from the nearest WS_GROUP control at or before `control` up to
-  // the next one.
-  auto first = it;
-  while (first != children.begin() && !(Find(*first)->style & WS_GROUP)) --first;
-  auto last = std::next(it);
-  while (last != children.end() && !(Find(*last)->style & WS_GROUP)) ++last;
-  std::vector<HWND> group;
-  for (auto c = first; c != last; ++c)
-    if (*c == control || CanTakeFocus(*Find(*c))) group.push_back(*c);
-  const size_t i = size_t(std::find(group.begin(), group.end(), control) - group.begin());
-  return group[(previous ? i + group.size() - 1 : i + 1) % group.size()];
+  return UiThreadOnly(dialog, [&](WindowRecord& w) -> HWND {
+    const auto& children = w.children;
+    const auto it = std::find(children.begin(), children.end(), control);
+    if (it == children.end()) return nullptr;
+    // The group: from the nearest WS_GROUP control at or before `control` up
+    // to the next one.
+    auto first = it;
+    while (first != children.begin() && !(Find(*first)->style & WS_GROUP)) --first;
+    auto last = std::next(it);
+    while (last != children.end() && !(Find(*last)->style & WS_GROUP)) ++last;
+    std::vector<HWND> group;
+    for (auto c = first; c != last; ++c)
+      if (*c == control || CanTakeFocus(*Find(*c))) group.push_back(*c);
+    const size_t i = size_t(std::find(group.begin(), group.end(), control) - group.begin());
+    return group[(previous ? i + group.size() - 1 : i + 1) % group.size()];
+  });
 }

@@ -6,7 +6,8 @@
 #include <atomic>
 #include <cstring>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/text.h"
+#include "platform/qt/windows.h"
 #include "platform/win/commdlg.h"
 #include "platform/win/filenames.h"
 
@@ -27,7 +28,7 @@ QStringList NameFilters(LPCSTR filter) {
 }
 
 BOOL ShowSaveDialog(OPENFILENAMEA* ofn) {
-  if (!IsUiThread() || !ofn->lpstrFile || ofn->nMaxFile == 0) return FALSE;
+  if (!ofn->lpstrFile || ofn->nMaxFile == 0) return FALSE;
   QWidget* parent = nullptr;
   if (layer::WindowRecord* owner = layer::Find(layer::TopLevelOf(ofn->hwndOwner))) parent = owner->widget;
 
@@ -54,7 +55,9 @@ std::atomic<FileDialogHandler> g_handler{&ShowSaveDialog};
 
 }  // namespace
 
-BOOL GetSaveFileNameA(OPENFILENAMEA* ofn) { return ofn ? g_handler.load()(ofn) : FALSE; }
+BOOL GetSaveFileNameA(OPENFILENAMEA* ofn) {
+  return layer::UiThreadOnly([&] { return ofn ? g_handler.load()(ofn) : FALSE; });
+}
 
 FileDialogHandler SetFileDialogHandler(FileDialogHandler handler) {
   return g_handler.exchange(handler ? handler : &ShowSaveDialog);

@@ -9,13 +9,16 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <optional>
 #include <strings.h>
 #include <unordered_set>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/gdi.h"
+#include "platform/qt/geometry.h"
+#include "platform/qt/text.h"
 #include "platform/win/icon_image.h"
 #include "platform/win/resource.h"
 
@@ -52,6 +55,7 @@ struct DeviceContext {
   COLORREF textColor = 0;
   COLORREF bkColor = 0xFFFFFF;
   int bkMode = OPAQUE;
+  std::optional<COLORREF> filled;  // the last colour FillRect painted
 };
 
 // Live objects, so that a bad handle is refused rather than followed. Never
@@ -114,8 +118,6 @@ BrushObject* StockBrush(COLORREF color, bool hollow) {
   return b;
 }
 
-const QFont& DcFont(DeviceContext* dc) { return FontOf(dc ? dc->font : nullptr); }
-
 // An icon image of the resources as a picture; nothing for a malformed one.
 std::optional<QImage> IconImage(const IconImageResource& resource) {
   const std::optional<IconPixels> pixels = DecodeIconImage(resource);
@@ -126,216 +128,46 @@ std::optional<QImage> IconImage(const IconImageResource& resource) {
   return image;
 }
 
-std::string StripPrefix(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '&') {
-      if (i + 1 < text.size() && text[i + 1] == '&') out += '&';
-      ++i;
-      if (i < text.size() && text[i] != '&') out += text[i];
-      continue;
-    }
-    out += text[i];
+// WCAG 2 relative luminance and contrast ratio.
+double Luminance(const QColor& c) {
+  auto channel = [](int value) {
+    const double v = value / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+double Contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+// Programs choose text colours for the light background they were made on.
+// On a dark background (one where white reads better than black) a colour
+// that does not read at 4.5:1 is mixed with white, as little as it takes,
+// which keeps its hue; on a light background every colour is drawn as given.
+QColor ReadableOn(const QColor& text, const QColor& background) {
+  constexpr double kMinimum = 4.5;
+  const double back = Luminance(background);
+  if (Contrast(1.0, back) <= Contrast(0.0, back) || Contrast(Luminance(text), back) >= kMinimum) return text;
+  for (int step = 1; step < 255; ++step) {
+    auto mix = [&](int v) { return v + ((255 - v) * step + 127) / 255; };
+    const QColor lighter(mix(text.red()), mix(text.green()), mix(text.blue()));
+    if (Luminance(lighter) > back && Contrast(Luminance(lighter), back) >= kMinimum) return lighter;
   }
-  return out;
+  return Qt::white;
 }
 
-}  // namespace
-
-const QFont& FontOf(HFONT font) {
-  FontObject* f = FontObjectOf(font);
-  return f ? f->font : StockFont()->font;
+// What text drawn without a background of its own stands on: what was last
+// filled in the same device context, else the window's own background.
+QColor BackgroundOf(const DeviceContext& dc) {
+  if (dc.bkMode == OPAQUE) return ToQColor(dc.bkColor);
+  if (dc.filled) return ToQColor(*dc.filled);
+  const WindowRecord* w = Find(dc.window);
+  if (w && w->widget) return w->widget->palette().color(w->widget->backgroundRole());
+  return QApplication::palette().color(QPalette::Window);
 }
 
-HFONT DefaultGuiFont() { return reinterpret_cast<HFONT>(StockFont()); }
 
-SIZE BaseUnitsOf(HFONT font) {
-  const QFontMetrics metrics(FontOf(font));
-  const int width = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-  return {(width / 26 + 1) / 2, metrics.height()};
-}
-
-QColor ToQColor(COLORREF color) { return QColor(GetRValue(color), GetGValue(color), GetBValue(color)); }
-
-QIcon IconToQIcon(HICON icon) {
-  IconObject* i = IconOf(icon);
-  return i ? QIcon(QPixmap::fromImage(i->image)) : QIcon();
-}
-
-}  // namespace layer
-
-using namespace layer;
-
-HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
-  if (!IsUiThread() || !paint) return nullptr;
-  WindowRecord* w = Find(window);
-  if (!w || !w->widget) return nullptr;
-  auto* dc = new DeviceContext;
-  dc->window = window;
-  dc->font = DefaultGuiFont();
-  // Only inside its paint event may a widget be drawn on.
-  if (w->widget->testAttribute(Qt::WA_WState_InPaintEvent)) {
-    dc->painter = std::make_unique<QPainter>(w->widget);
-    dc->painter->translate(ClientOrigin(*w));
-  }
-  g_dcs.insert(dc);
-  *paint = {};
-  paint->hdc = reinterpret_cast<HDC>(dc);
-  paint->fErase = TRUE;
-  GetClientRect(window, &paint->rcPaint);
-  return paint->hdc;
-}
-
-BOOL EndPaint(HWND, const PAINTSTRUCT* paint) { return paint && ReleaseDC(nullptr, paint->hdc); }
-
-HDC GetDC(HWND window) {
-  if (!IsUiThread()) return nullptr;
-  if (window && !Find(window)) return nullptr;
-  auto* dc = new DeviceContext;
-  dc->window = window;
-  dc->font = DefaultGuiFont();
-  g_dcs.insert(dc);
-  return reinterpret_cast<HDC>(dc);
-}
-
-int ReleaseDC(HWND, HDC dc) {
-  DeviceContext* d = DcOf(dc);
-  if (!d) return 0;
-  g_dcs.erase(d);
-  delete d;
-  return 1;
-}
-
-HGDIOBJ GetStockObject(int index) {
-  if (!IsUiThread()) return nullptr;
-  static BrushObject* hollow = StockBrush(0, true);
-  static BrushObject* white = StockBrush(RGB(255, 255, 255), false);
-  switch (index) {
-    case NULL_BRUSH: return reinterpret_cast<HGDIOBJ>(hollow);
-    case WHITE_BRUSH: return reinterpret_cast<HGDIOBJ>(white);
-    case DEFAULT_GUI_FONT: return reinterpret_cast<HGDIOBJ>(StockFont());
-    default: return nullptr;
-  }
-}
-
-HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
-  DeviceContext* d = DcOf(dc);
-  if (!d) return nullptr;
-  if (FontObjectOf(object)) {
-    HFONT previous = d->font;
-    d->font = reinterpret_cast<HFONT>(object);
-    return reinterpret_cast<HGDIOBJ>(previous);
-  }
-  if (BrushObjectOf(object)) {
-    HBRUSH previous = d->brush;
-    d->brush = reinterpret_cast<HBRUSH>(object);
-    return reinterpret_cast<HGDIOBJ>(previous);
-  }
-  return nullptr;
-}
-
-BOOL DeleteObject(HGDIOBJ object) {
-  GdiObject* o = ObjectOf(object);
-  if (!o) return FALSE;
-  if (o->stock) return TRUE;
-  for (const void* dc : g_dcs) {
-    auto* d = static_cast<DeviceContext*>(const_cast<void*>(dc));
-    if (d->font == reinterpret_cast<HFONT>(object)) d->font = DefaultGuiFont();
-    if (d->brush == reinterpret_cast<HBRUSH>(object)) d->brush = nullptr;
-  }
-  g_objects.erase(o);
-  delete o;
-  return TRUE;
-}
-
-int GetObjectA(HGDIOBJ object, int size, LPVOID buffer) {
-  FontObject* f = FontObjectOf(object);
-  if (!f) return 0;
-  if (!buffer) return int(sizeof(LOGFONTA));
-  const int n = std::clamp(size, 0, int(sizeof(LOGFONTA)));
-  std::memcpy(buffer, &f->description, size_t(n));
-  return n;
-}
-
-HFONT CreateFontIndirectA(const LOGFONTA* description) {
-  if (!description || !IsUiThread()) return nullptr;
-  auto* f = Register(new FontObject);
-  f->description = *description;
-  f->description.lfFaceName[sizeof f->description.lfFaceName - 1] = '\0';
-  f->font = MakeFont(f->description);
-  return reinterpret_cast<HFONT>(f);
-}
-
-HBRUSH CreateSolidBrush(COLORREF color) {
-  if (!IsUiThread()) return nullptr;
-  auto* b = Register(new BrushObject);
-  b->color = color;
-  return reinterpret_cast<HBRUSH>(b);
-}
-
-DWORD GetSysColor(int index) {
-  const QPalette palette = QApplication::palette();
-  QColor c;
-  switch (index) {
-    case COLOR_WINDOW: c = palette.color(QPalette::Base); break;
-    case COLOR_WINDOWTEXT: c = palette.color(QPalette::WindowText); break;
-    case COLOR_HIGHLIGHT: c = palette.color(QPalette::Highlight); break;
-    case COLOR_BTNFACE: c = palette.color(QPalette::Window); break;
-    case COLOR_GRAYTEXT: c = palette.color(QPalette::Disabled, QPalette::WindowText); break;
-    case COLOR_BTNTEXT: c = palette.color(QPalette::ButtonText); break;
-    default: c = Qt::black; break;
-  }
-  return RGB(BYTE(c.red()), BYTE(c.green()), BYTE(c.blue()));
-}
-
-HBRUSH GetSysColorBrush(int index) {
-  if (!IsUiThread()) return nullptr;
-  static auto& brushes = *new std::map<int, BrushObject*>;
-  BrushObject*& brush = brushes[index];
-  if (!brush) brush = StockBrush(0, false);
-  brush->color = GetSysColor(index);
-  return reinterpret_cast<HBRUSH>(brush);
-}
-
-COLORREF SetTextColor(HDC dc, COLORREF color) {
-  DeviceContext* d = DcOf(dc);
-  if (!d) return 0xFFFFFFFF;
-  return std::exchange(d->textColor, color);
-}
-
-COLORREF SetBkColor(HDC dc, COLORREF color) {
-  DeviceContext* d = DcOf(dc);
-  if (!d) return 0xFFFFFFFF;
-  return std::exchange(d->bkColor, color);
-}
-
-int SetBkMode(HDC dc, int mode) {
-  DeviceContext* d = DcOf(dc);
-  if (!d || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
-  return std::exchange(d->bkMode, mode);
-}
-
-int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
-  DeviceContext* d = DcOf(dc);
-  BrushObject* b = BrushObjectOf(brush);
-  if (!d || !rect || !b) return 0;
-  if (d->painter && !b->hollow)
-    d->painter->fillRect(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top),
-                         ToQColor(b->color));
-  return 1;
-}
-
-BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, SIZE* size) {
-  DeviceContext* d = DcOf(dc);
-  if (!d || !size || (!text && length > 0) || length < 0) return FALSE;
-  const QFontMetrics metrics(DcFont(d));
-  size->cx = metrics.horizontalAdvance(ToQString(std::string(text ? text : "", size_t(length))));
-  size->cy = metrics.height();
-  return TRUE;
-}
-
-std::vector<std::string> BreakTextLines(HDC dc, const std::string& text, int width) {
-  const QFontMetrics metrics(DcFont(DcOf(dc)));
+// The lines DT_WORDBREAK makes (platform/win/gdi.h).
+std::vector<std::string> BreakLines(const QFont& font, const std::string& text, int width) {
+  const QFontMetrics metrics(font);
   auto measure = [&](size_t from, size_t to) { return metrics.horizontalAdvance(ToQString(text.substr(from, to - from))); };
   std::vector<std::string> lines;
   size_t start = 0;
@@ -372,12 +204,10 @@ std::vector<std::string> BreakTextLines(HDC dc, const std::string& text, int wid
   return lines;
 }
 
-int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format) {
-  DeviceContext* d = DcOf(dc);
-  if (!d || !rect || !text) return 0;
+int DrawText(DeviceContext& d, LPCSTR text, int length, LPRECT rect, UINT format) {
   std::string s = length < 0 ? std::string(text) : std::string(text, strnlen(text, size_t(length)));
   if (!(format & DT_NOPREFIX)) s = StripPrefix(s);
-  const QFont& font = DcFont(d);
+  const QFont& font = FontOf(d.font);
   const QFontMetrics metrics(font);
   const int width = rect->right - rect->left;
   std::vector<std::string> lines;
@@ -385,7 +215,7 @@ int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format) {
     std::replace(s.begin(), s.end(), '\n', ' ');
     lines.push_back(s);
   } else if (format & DT_WORDBREAK) {
-    lines = BreakTextLines(dc, s, width);
+    lines = BreakLines(font, s, width);
   } else {
     for (size_t start = 0;;) {
       const size_t end = std::min(s.find('\n', start), s.size());
@@ -403,8 +233,8 @@ int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format) {
     rect->bottom = rect->top + height;
     return height;
   }
-  if (!d->painter) return height;
-  QPainter& p = *d->painter;
+  if (!d.painter) return height;
+  QPainter& p = *d.painter;
   p.save();
   p.setClipRect(QRect(rect->left, rect->top, width, rect->bottom - rect->top));
   p.setFont(font);
@@ -416,8 +246,8 @@ int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format) {
     int x = rect->left;
     if (format & DT_CENTER) x += (width - w) / 2;
     if (format & DT_RIGHT) x = rect->right - w;
-    if (d->bkMode == OPAQUE) p.fillRect(QRect(x, y, w, lineHeight), ToQColor(d->bkColor));
-    p.setPen(ToQColor(d->textColor));
+    if (d.bkMode == OPAQUE) p.fillRect(QRect(x, y, w, lineHeight), ToQColor(d.bkColor));
+    p.setPen(ReadableOn(ToQColor(d.textColor), BackgroundOf(d)));
     p.drawText(QPoint(x, y + metrics.ascent()), q);
     y += lineHeight;
   }
@@ -425,46 +255,277 @@ int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format) {
   return height;
 }
 
+// The thread rule (platform/qt/ui_calls.h) for a function of a device
+// context: fn(context) on the UI thread where the context lives, else `failed`.
+template <class R, class F>
+R WithDc(R failed, HDC dc, F&& fn) {
+  return UiThreadOnly(failed, [&] {
+    DeviceContext* d = DcOf(dc);
+    return d ? R(fn(*d)) : failed;
+  });
+}
+
+}  // namespace
+
+const QFont& FontOf(HFONT font) {
+  FontObject* f = FontObjectOf(font);
+  return f ? f->font : StockFont()->font;
+}
+
+HFONT DefaultGuiFont() { return reinterpret_cast<HFONT>(StockFont()); }
+
+SIZE BaseUnitsOf(HFONT font) {
+  const QFontMetrics metrics(FontOf(font));
+  const int width = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  return {(width / 26 + 1) / 2, metrics.height()};
+}
+
+QColor ToQColor(COLORREF color) { return QColor(GetRValue(color), GetGValue(color), GetBValue(color)); }
+
+QIcon IconToQIcon(HICON icon) {
+  IconObject* i = IconOf(icon);
+  return i ? QIcon(QPixmap::fromImage(i->image)) : QIcon();
+}
+
+std::string StripPrefix(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&') {
+      if (i + 1 < text.size() && text[i + 1] == '&') out += '&';
+      ++i;
+      if (i < text.size() && text[i] != '&') out += text[i];
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+}  // namespace layer
+
+using namespace layer;
+
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
+  return UiThreadOnly(window, [&](WindowRecord& w) -> HDC {
+    if (!paint) return nullptr;
+    auto* dc = new DeviceContext;
+    dc->window = window;
+    dc->font = DefaultGuiFont();
+    // Only inside its paint event may a widget be drawn on.
+    if (w.widget->testAttribute(Qt::WA_WState_InPaintEvent)) {
+      dc->painter = std::make_unique<QPainter>(w.widget);
+      dc->painter->translate(ClientOrigin(w));
+    }
+    g_dcs.insert(dc);
+    *paint = {};
+    paint->hdc = reinterpret_cast<HDC>(dc);
+    paint->fErase = TRUE;
+    GetClientRect(window, &paint->rcPaint);
+    return paint->hdc;
+  });
+}
+
+BOOL EndPaint(HWND, const PAINTSTRUCT* paint) { return paint && ReleaseDC(nullptr, paint->hdc); }
+
+HDC GetDC(HWND window) {
+  return UiThreadOnly([&]() -> HDC {
+    if (window && !Find(window)) return nullptr;
+    auto* dc = new DeviceContext;
+    dc->window = window;
+    dc->font = DefaultGuiFont();
+    g_dcs.insert(dc);
+    return reinterpret_cast<HDC>(dc);
+  });
+}
+
+int ReleaseDC(HWND, HDC dc) {
+  return WithDc(0, dc, [](DeviceContext& d) {
+    g_dcs.erase(&d);
+    delete &d;
+    return 1;
+  });
+}
+
+HGDIOBJ GetStockObject(int index) {
+  return UiThreadOnly([&]() -> HGDIOBJ {
+    static BrushObject* hollow = StockBrush(0, true);
+    static BrushObject* white = StockBrush(RGB(255, 255, 255), false);
+    switch (index) {
+      case NULL_BRUSH: return reinterpret_cast<HGDIOBJ>(hollow);
+      case WHITE_BRUSH: return reinterpret_cast<HGDIOBJ>(white);
+      case DEFAULT_GUI_FONT: return reinterpret_cast<HGDIOBJ>(StockFont());
+      default: return nullptr;
+    }
+  });
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+  return WithDc(HGDIOBJ(), dc, [&](DeviceContext& d) -> HGDIOBJ {
+    if (FontObjectOf(object))
+      return reinterpret_cast<HGDIOBJ>(std::exchange(d.font, reinterpret_cast<HFONT>(object)));
+    if (BrushObjectOf(object))
+      return reinterpret_cast<HGDIOBJ>(std::exchange(d.brush, reinterpret_cast<HBRUSH>(object)));
+    return nullptr;
+  });
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+  return UiThreadOnly([&]() -> BOOL {
+    GdiObject* o = ObjectOf(object);
+    if (!o) return FALSE;
+    if (o->stock) return TRUE;
+    for (const void* dc : g_dcs) {
+      auto* d = static_cast<DeviceContext*>(const_cast<void*>(dc));
+      if (d->font == reinterpret_cast<HFONT>(object)) d->font = DefaultGuiFont();
+      if (d->brush == reinterpret_cast<HBRUSH>(object)) d->brush = nullptr;
+    }
+    g_objects.erase(o);
+    delete o;
+    return TRUE;
+  });
+}
+
+int GetObjectA(HGDIOBJ object, int size, LPVOID buffer) {
+  return UiThreadOnly([&] {
+    FontObject* f = FontObjectOf(object);
+    if (!f) return 0;
+    if (!buffer) return int(sizeof(LOGFONTA));
+    const int n = std::clamp(size, 0, int(sizeof(LOGFONTA)));
+    std::memcpy(buffer, &f->description, size_t(n));
+    return n;
+  });
+}
+
+HFONT CreateFontIndirectA(const LOGFONTA* description) {
+  return UiThreadOnly([&]() -> HFONT {
+    if (!description) return nullptr;
+    auto* f = Register(new FontObject);
+    f->description = *description;
+    f->description.lfFaceName[sizeof f->description.lfFaceName - 1] = '\0';
+    f->font = MakeFont(f->description);
+    return reinterpret_cast<HFONT>(f);
+  });
+}
+
+DWORD GetSysColor(int index) {
+  return AnyThread([&] {
+    const QPalette palette = QApplication::palette();
+    QColor c;
+    switch (index) {
+      case COLOR_WINDOW: c = palette.color(QPalette::Base); break;
+      case COLOR_WINDOWTEXT: c = palette.color(QPalette::WindowText); break;
+      case COLOR_HIGHLIGHT: c = palette.color(QPalette::Highlight); break;
+      case COLOR_BTNFACE: c = palette.color(QPalette::Window); break;
+      case COLOR_GRAYTEXT: c = palette.color(QPalette::Disabled, QPalette::WindowText); break;
+      case COLOR_BTNTEXT: c = palette.color(QPalette::ButtonText); break;
+      default: c = Qt::black; break;
+    }
+    return RGB(BYTE(c.red()), BYTE(c.green()), BYTE(c.blue()));
+  });
+}
+
+HBRUSH GetSysColorBrush(int index) {
+  return UiThreadOnly([&] {
+    static auto& brushes = *new std::map<int, BrushObject*>;
+    BrushObject*& brush = brushes[index];
+    if (!brush) brush = StockBrush(0, false);
+    brush->color = GetSysColor(index);
+    return reinterpret_cast<HBRUSH>(brush);
+  });
+}
+
+COLORREF SetTextColor(HDC dc, COLORREF color) {
+  return WithDc(CLR_INVALID, dc, [&](DeviceContext& d) { return std::exchange(d.textColor, color); });
+}
+
+COLORREF SetBkColor(HDC dc, COLORREF color) {
+  return WithDc(CLR_INVALID, dc, [&](DeviceContext& d) { return std::exchange(d.bkColor, color); });
+}
+
+int SetBkMode(HDC dc, int mode) {
+  return WithDc(0, dc, [&](DeviceContext& d) {
+    return mode == TRANSPARENT || mode == OPAQUE ? std::exchange(d.bkMode, mode) : 0;
+  });
+}
+
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
+  return WithDc(0, dc, [&](DeviceContext& d) {
+    BrushObject* b = BrushObjectOf(brush);
+    if (!rect || !b) return 0;
+    if (b->hollow) return 1;
+    d.filled = b->color;
+    if (d.painter)
+      d.painter->fillRect(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top),
+                          ToQColor(b->color));
+    return 1;
+  });
+}
+
+BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, SIZE* size) {
+  return WithDc(FALSE, dc, [&](DeviceContext& d) -> BOOL {
+    if (!size || (!text && length > 0) || length < 0) return FALSE;
+    const QFontMetrics metrics(FontOf(d.font));
+    size->cx = metrics.horizontalAdvance(ToQString(std::string(text ? text : "", size_t(length))));
+    size->cy = metrics.height();
+    return TRUE;
+  });
+}
+
+std::vector<std::string> BreakTextLines(HDC dc, const std::string& text, int width) {
+  return UiThreadOnly([&] {
+    const DeviceContext* d = DcOf(dc);
+    return BreakLines(FontOf(d ? d->font : nullptr), text, width);
+  });
+}
+
+int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format) {
+  return WithDc(0, dc, [&](DeviceContext& d) { return rect && text ? DrawText(d, text, length, rect, format) : 0; });
+}
+
 HICON LoadIconA(HINSTANCE, LPCSTR name) {
-  if (!IS_INTRESOURCE(name) || !IsUiThread()) return nullptr;
-  const UINT id = LOWORD(reinterpret_cast<ULONG_PTR>(name));
-  static auto& loaded = *new std::map<UINT, IconObject*>;
-  if (const auto it = loaded.find(id); it != loaded.end()) return reinterpret_cast<HICON>(it->second);
-  const IconResource* resource = FindIconResource(id);
-  if (!resource || resource->images.empty()) return nullptr;
-  // The image of the large-icon size, else the first.
-  const IconImageResource* chosen = &resource->images.front();
-  for (const IconImageResource& image : resource->images)
-    if (image.width == GetSystemMetrics(SM_CXICON) && image.height == GetSystemMetrics(SM_CYICON)) chosen = &image;
-  std::optional<QImage> image = IconImage(*chosen);
-  if (!image) return nullptr;
-  auto* icon = new IconObject{std::move(*image)};
-  loaded[id] = icon;
-  g_icons.insert(icon);
-  return reinterpret_cast<HICON>(icon);
+  return UiThreadOnly([&]() -> HICON {
+    if (!IS_INTRESOURCE(name)) return nullptr;
+    const UINT id = LOWORD(reinterpret_cast<ULONG_PTR>(name));
+    static auto& loaded = *new std::map<UINT, IconObject*>;
+    if (const auto it = loaded.find(id); it != loaded.end()) return reinterpret_cast<HICON>(it->second);
+    const IconResource* resource = FindIconResource(id);
+    if (!resource || resource->images.empty()) return nullptr;
+    // The image of the large-icon size, else the first.
+    const IconImageResource* chosen = &resource->images.front();
+    for (const IconImageResource& image : resource->images)
+      if (image.width == GetSystemMetrics(SM_CXICON) && image.height == GetSystemMetrics(SM_CYICON)) chosen = &image;
+    std::optional<QImage> image = IconImage(*chosen);
+    if (!image) return nullptr;
+    auto* icon = new IconObject{std::move(*image)};
+    loaded[id] = icon;
+    g_icons.insert(icon);
+    return reinterpret_cast<HICON>(icon);
+  });
 }
 
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
-  DeviceContext* d = DcOf(dc);
-  IconObject* i = IconOf(icon);
-  if (!d || !i) return FALSE;
-  if (d->painter) d->painter->drawImage(QPoint(x, y), i->image);
-  return TRUE;
+  return WithDc(FALSE, dc, [&](DeviceContext& d) -> BOOL {
+    IconObject* i = IconOf(icon);
+    if (!i) return FALSE;
+    if (d.painter) d.painter->drawImage(QPoint(x, y), i->image);
+    return TRUE;
+  });
 }
 
 int GetSystemMetrics(int index) {
-  switch (index) {
-    case SM_CXICON:
-    case SM_CYICON: return 32;
-    case SM_CXSMICON:
-    case SM_CYSMICON: return 16;
-    case SM_CXSCREEN:
-    case SM_CYSCREEN: {
-      if (!IsUiThread()) return 0;
-      const QScreen* screen = QGuiApplication::primaryScreen();
-      if (!screen) return 0;
-      return index == SM_CXSCREEN ? screen->geometry().width() : screen->geometry().height();
+  return AnyThread([&] {
+    switch (index) {
+      case SM_CXICON:
+      case SM_CYICON: return 32;
+      case SM_CXSMICON:
+      case SM_CYSMICON: return 16;
+      case SM_CXSCREEN:
+      case SM_CYSCREEN: {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (!screen) return 0;
+        return index == SM_CXSCREEN ? screen->geometry().width() : screen->geometry().height();
+      }
+      default: return 0;
     }
-    default: return 0;
-  }
+  });
 }

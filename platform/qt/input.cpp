@@ -7,14 +7,19 @@
 // toolkit's own handling of the event runs there, so a window procedure sees
 // its message before and after the default, as on the original platform.
 #include <QApplication>
-#include <QCloseEvent>
 #include <QCursor>
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QThread>
 
-#include "platform/qt/layer.h"
+#include <algorithm>
+
+#include "platform/qt/dialogs.h"
+#include "platform/qt/geometry.h"
+#include "platform/qt/input.h"
 #include "platform/qt/mouse.h"
+#include "platform/qt/ui_calls.h"
 #include "platform/win/styles.h"
 
 namespace layer {
@@ -39,6 +44,14 @@ thread_local bool t_inInput = false;
 thread_local Qt::KeyboardModifiers t_modifiers;
 // Modifiers held down through keybd_event.
 Qt::KeyboardModifiers g_typedModifiers;
+// The loop level at which clicks are dropped, or -1: only while
+// DiscardClicksMadeWhileBusy() runs, and not in loops that what it carries
+// out may start (a box, a dialog).
+thread_local int t_discardClicksAtLevel = -1;
+
+bool DiscardingClicks() {
+  return t_discardClicksAtLevel >= 0 && QThread::currentThread()->loopLevel() == t_discardClicksAtLevel;
+}
 
 struct KeyPair {
   int qt;
@@ -53,6 +66,14 @@ constexpr KeyPair kKeys[] = {
     {Qt::Key_Up, VK_UP},          {Qt::Key_Right, VK_RIGHT},   {Qt::Key_Down, VK_DOWN},
     {Qt::Key_Delete, VK_DELETE},  {Qt::Key_Menu, VK_APPS},
 };
+
+int VirtualKeyFromQt(int key) {
+  if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) return key;
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return VK_F1 + (key - Qt::Key_F1);
+  for (const KeyPair& k : kKeys)
+    if (k.qt == key) return k.vk;
+  return 0;
+}
 
 int QtKeyFromVirtualKey(BYTE vk, bool shift) {
   if (vk == VK_TAB && shift) return Qt::Key_Backtab;
@@ -82,16 +103,25 @@ WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
   return keys;
 }
 
+struct MousePair {
+  QEvent::Type type;
+  Qt::MouseButton button;
+  UINT message;
+};
+constexpr MousePair kMouse[] = {
+    {QEvent::MouseMove, Qt::NoButton, WM_MOUSEMOVE},
+    {QEvent::MouseButtonPress, Qt::LeftButton, WM_LBUTTONDOWN},
+    {QEvent::MouseButtonRelease, Qt::LeftButton, WM_LBUTTONUP},
+    {QEvent::MouseButtonDblClick, Qt::LeftButton, WM_LBUTTONDBLCLK},
+    {QEvent::MouseButtonPress, Qt::RightButton, WM_RBUTTONDOWN},
+    {QEvent::MouseButtonRelease, Qt::RightButton, WM_RBUTTONUP},
+    {QEvent::MouseButtonDblClick, Qt::RightButton, WM_RBUTTONDBLCLK},
+};
+
 UINT MouseMessage(QEvent::Type type, Qt::MouseButton button) {
-  const bool left = button == Qt::LeftButton;
-  const bool right = button == Qt::RightButton;
-  switch (type) {
-    case QEvent::MouseMove: return WM_MOUSEMOVE;
-    case QEvent::MouseButtonPress: return left ? WM_LBUTTONDOWN : right ? WM_RBUTTONDOWN : 0;
-    case QEvent::MouseButtonRelease: return left ? WM_LBUTTONUP : right ? WM_RBUTTONUP : 0;
-    case QEvent::MouseButtonDblClick: return left ? WM_LBUTTONDBLCLK : right ? WM_RBUTTONDBLCLK : 0;
-    default: return 0;
-  }
+  for (const MousePair& m : kMouse)
+    if (m.type == type && (m.button == button || type == QEvent::MouseMove)) return m.message;
+  return 0;
 }
 
 // The window whose keyboard input reaches `object`: the control itself or
@@ -199,6 +229,8 @@ class InputFilter final : public QObject {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
+        if (DiscardingClicks()) return true;
+        return HandleMouse(object, static_cast<QMouseEvent*>(event));
       case QEvent::MouseMove: return HandleMouse(object, static_cast<QMouseEvent*>(event));
       case QEvent::Paint: {
         const HWND hwnd = WindowOfWidget(object);
@@ -229,14 +261,6 @@ void SendToToolkit(QObject* receiver, QEvent* event) {
 
 }  // namespace
 
-int VirtualKeyFromQt(int key) {
-  if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) return key;
-  if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return VK_F1 + (key - Qt::Key_F1);
-  for (const KeyPair& k : kKeys)
-    if (k.qt == key) return k.vk;
-  return 0;
-}
-
 bool DeliverNative(WindowRecord& w, UINT message, WPARAM wParam, LPARAM lParam) {
   PendingNative* pending = t_pending;
   if (pending && !pending->delivered && pending->hwnd == w.hwnd && pending->message == message) {
@@ -257,18 +281,8 @@ bool DeliverNative(WindowRecord& w, UINT message, WPARAM wParam, LPARAM lParam) 
     return true;
   }
   if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) {
-    QEvent::Type type;
-    Qt::MouseButton button = Qt::NoButton;
-    switch (message) {
-      case WM_MOUSEMOVE: type = QEvent::MouseMove; break;
-      case WM_LBUTTONDOWN: type = QEvent::MouseButtonPress; button = Qt::LeftButton; break;
-      case WM_LBUTTONUP: type = QEvent::MouseButtonRelease; button = Qt::LeftButton; break;
-      case WM_LBUTTONDBLCLK: type = QEvent::MouseButtonDblClick; button = Qt::LeftButton; break;
-      case WM_RBUTTONDOWN: type = QEvent::MouseButtonPress; button = Qt::RightButton; break;
-      case WM_RBUTTONUP: type = QEvent::MouseButtonRelease; button = Qt::RightButton; break;
-      case WM_RBUTTONDBLCLK: type = QEvent::MouseButtonDblClick; button = Qt::RightButton; break;
-      default: return false;
-    }
+    const auto m = std::find_if(std::begin(kMouse), std::end(kMouse), [&](const MousePair& p) { return p.message == message; });
+    if (m == std::end(kMouse)) return false;
     Qt::MouseButtons buttons;
     if (wParam & MK_LBUTTON) buttons |= Qt::LeftButton;
     if (wParam & MK_RBUTTON) buttons |= Qt::RightButton;
@@ -276,7 +290,7 @@ bool DeliverNative(WindowRecord& w, UINT message, WPARAM wParam, LPARAM lParam) 
     QWidget* target = w.widget->childAt(inWidget);
     if (!target) target = w.widget;
     const QPoint local = target->mapFrom(w.widget, inWidget);
-    QMouseEvent event(type, local, target->mapToGlobal(local), button, buttons, modifiers);
+    QMouseEvent event(m->type, local, target->mapToGlobal(local), m->button, buttons, modifiers);
     SendToToolkit(target, &event);
     return true;
   }
@@ -294,23 +308,35 @@ void InstallInputFilter() { qApp->installEventFilter(new InputFilter(qApp)); }
 
 using namespace layer;
 
-void SetPreTranslateMessageHook(PRETRANSLATEPROC hook) { g_preTranslate = hook; }
+void SetPreTranslateMessageHook(PRETRANSLATEPROC hook) {
+  UiThreadOnly([&] { g_preTranslate = hook; });
+}
+
+void DiscardClicksMadeWhileBusy() {
+  UiThreadOnly([] {
+    const int outer = t_discardClicksAtLevel;
+    t_discardClicksAtLevel = QThread::currentThread()->loopLevel();
+    QCoreApplication::processEvents();
+    t_discardClicksAtLevel = outer;
+  });
+}
 
 SHORT GetKeyState(int virtualKey) {
-  if (!IsUiThread()) return 0;
-  const Qt::KeyboardModifiers m = t_inInput ? t_modifiers : (QGuiApplication::keyboardModifiers() | g_typedModifiers);
-  bool down = false;
-  switch (virtualKey) {
-    case VK_SHIFT: down = m & Qt::ShiftModifier; break;
-    case VK_CONTROL: down = m & Qt::ControlModifier; break;
-    case VK_MENU: down = m & Qt::AltModifier; break;
-    default: break;
-  }
-  return down ? SHORT(0x8000) : SHORT(0);
+  return UiThreadOnly([&] {
+    const Qt::KeyboardModifiers m = t_inInput ? t_modifiers : (QGuiApplication::keyboardModifiers() | g_typedModifiers);
+    bool down = false;
+    switch (virtualKey) {
+      case VK_SHIFT: down = m & Qt::ShiftModifier; break;
+      case VK_CONTROL: down = m & Qt::ControlModifier; break;
+      case VK_MENU: down = m & Qt::AltModifier; break;
+      default: break;
+    }
+    return down ? SHORT(0x8000) : SHORT(0);
+  });
 }
 
 void keybd_event(BYTE virtualKey, BYTE, DWORD flags, ULONG_PTR) {
-  OnUiThread([&]() -> int {
+  AnyThread([&]() -> int {
     const bool up = flags & KEYEVENTF_KEYUP;
     const Qt::KeyboardModifier modifier = virtualKey == VK_SHIFT     ? Qt::ShiftModifier
                                           : virtualKey == VK_CONTROL ? Qt::ControlModifier

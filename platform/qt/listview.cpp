@@ -10,14 +10,16 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTimer>
-#include <QTreeView>
+#include <QPainter>
+#include <QStyleOption>
+#include <QStyledItemDelegate>
+#include <QTableView>
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
-#include "platform/qt/layer.h"
-#include "platform/win/codepage.h"
+#include "platform/qt/listview.h"
+#include "platform/qt/text.h"
 #include "platform/win/commctrl.h"
 #include "platform/win/styles.h"
 
@@ -25,9 +27,6 @@ namespace layer {
 namespace {
 
 constexpr int kPublishDelayMs = 30;
-constexpr DWORD LVS_NOSORTHEADER = 0x8000;
-constexpr DWORD WS_EX_CLIENTEDGE = 0x0200;
-const LPSTR LPSTR_TEXTCALLBACKA = reinterpret_cast<LPSTR>(static_cast<INT_PTR>(-1));
 
 Qt::Alignment AlignmentOf(int fmt) {
   switch (fmt & LVCFMT_JUSTIFYMASK) {
@@ -35,13 +34,6 @@ Qt::Alignment AlignmentOf(int fmt) {
     case LVCFMT_CENTER: return Qt::AlignHCenter | Qt::AlignVCenter;
     default: return Qt::AlignLeft | Qt::AlignVCenter;
   }
-}
-
-QString FromCp1250(const std::string& text) {
-  QString s;
-  s.reserve(qsizetype(text.size()));
-  for (const unsigned char byte : text) s.append(QChar(char16_t(UnicodeFromCp1250(byte))));
-  return s;
 }
 
 class ListModel final : public QAbstractTableModel {
@@ -59,13 +51,13 @@ class ListModel final : public QAbstractTableModel {
   }
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid() || index.row() >= int(m_rows.size())) return {};
-    if (role == Qt::DisplayRole) return FromCp1250(Cell(index.row(), index.column()));
+    if (role == Qt::DisplayRole) return ToQString(Cell(index.row(), index.column()));
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(AlignmentOf(m_columns.at(size_t(index.column())).fmt));
     return {};
   }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
     if (orientation != Qt::Horizontal || section < 0 || section >= int(m_columns.size())) return {};
-    if (role == Qt::DisplayRole) return FromCp1250(m_columns[size_t(section)].title);
+    if (role == Qt::DisplayRole) return ToQString(m_columns[size_t(section)].title);
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(AlignmentOf(m_columns[size_t(section)].fmt));
     return {};
   }
@@ -135,13 +127,38 @@ class ListModel final : public QAbstractTableModel {
   int m_published = 0;
 };
 
-class ListView final : public QTreeView {
+// Cells without a focus frame of their own: a list with full-row selection
+// frames the whole row (ListView::paintEvent).
+class RowFocusDelegate final : public QStyledItemDelegate {
  public:
-  ListView(QWidget* parent, DWORD style) : QTreeView(parent), m_model(new ListModel(this)) {
+  using QStyledItemDelegate::QStyledItemDelegate;
+  bool wholeRow = false;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (wholeRow) option->state &= ~QStyle::State_HasFocus;
+  }
+};
+
+// A table view, so that assistive technology sees a table with its column
+// headers; rows of uniform height, no grid and no row headers, as a report
+// list shows them.
+class ListView final : public QTableView {
+ public:
+  ListView(QWidget* parent, DWORD style)
+      : QTableView(parent), m_model(new ListModel(this)), m_delegate(new RowFocusDelegate(this)) {
     setModel(m_model);
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);
+    setItemDelegate(m_delegate);
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setTabKeyNavigation(false);
+    setHorizontalScrollMode(ScrollPerPixel);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(0);
+    header()->setHighlightSections(false);
     setSortingEnabled(false);
     setTextElideMode(Qt::ElideRight);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -162,14 +179,25 @@ class ListView final : public QTreeView {
     MeasureFont();
   }
 
+  QHeaderView* header() const { return horizontalHeader(); }
   ListModel& Model() { return *m_model; }
   HWND headerWindow{};
   DWORD exStyle = 0;
 
   void MeasureFont() {
+    // Every row as high as one line of text in an item.
+    QStyleOptionViewItem item;
+    item.initFrom(this);
+    item.font = font();
+    item.text = QStringLiteral("Ag");
+    item.features = QStyleOptionViewItem::HasDisplay;
+    verticalHeader()->setDefaultSectionSize(
+        style()->sizeFromContents(QStyle::CT_ItemViewItem, &item, QSize(), this).height());
     const QFontMetrics metrics(font());
-    for (int byte = 0; byte < 256; ++byte)
-      m_advance[size_t(byte)] = metrics.horizontalAdvance(QChar(char16_t(UnicodeFromCp1250(static_cast<unsigned char>(byte)))));
+    for (int byte = 0; byte < 256; ++byte) {
+      const char c = char(byte);
+      m_advance[size_t(byte)] = metrics.horizontalAdvance(ToQString(std::string_view(&c, 1)));
+    }
     m_widest.assign(size_t(m_model->ColumnTotal()), 0);
     for (int r = 0; r < m_model->RowTotal(); ++r)
       for (int c = 0; c < m_model->ColumnTotal(); ++c) NoteWidth(c, m_model->Cell(r, c));
@@ -253,18 +281,51 @@ class ListView final : public QTreeView {
 
   void SetExtendedStyle(DWORD style) {
     exStyle = style;
-    setAllColumnsShowFocus(style & LVS_EX_FULLROWSELECT);
+    m_delegate->wholeRow = style & LVS_EX_FULLROWSELECT;
     header()->setSectionsMovable(style & LVS_EX_HEADERDRAGDROP);
     viewport()->update();
+  }
+
+  // A report list moves between rows: Left and Right scroll it sideways,
+  // Home and End go to the first and the last row.
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+    switch (action) {
+      case MoveLeft:
+      case MoveRight:
+        horizontalScrollBar()->triggerAction(action == MoveLeft ? QAbstractSlider::SliderSingleStepSub
+                                                                : QAbstractSlider::SliderSingleStepAdd);
+        return currentIndex();
+      case MoveHome:
+      case MoveEnd: return QTableView::moveCursor(action, modifiers | Qt::ControlModifier);
+      default: return QTableView::moveCursor(action, modifiers);
+    }
+  }
+
+  void paintEvent(QPaintEvent* event) override {
+    QTableView::paintEvent(event);
+    const QModelIndex current = currentIndex();
+    if (!m_delegate->wholeRow || !hasFocus() || !current.isValid()) return;
+    QStyleOptionFocusRect frame;
+    frame.initFrom(this);
+    frame.rect = RowArea(current.row());
+    frame.backgroundColor = palette().color(selectionModel()->isRowSelected(current.row(), {}) ? QPalette::Highlight
+                                                                                              : QPalette::Base);
+    QPainter painter(viewport());
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
+  }
+
+  // The focus frame moves with the current row, whole rows at a time.
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+    QTableView::currentChanged(current, previous);
+    for (const QModelIndex& index : {previous, current})
+      if (index.isValid()) viewport()->update(RowArea(index.row()));
   }
 
   // A row's rectangle in the list's client coordinates, or false.
   bool RowRect(int row, RECT& rect) {
     if (row < 0 || row >= m_model->RowTotal()) return false;
     m_model->Publish();
-    QRect r;
-    for (int c = 0; c < m_model->ColumnTotal(); ++c) r |= visualRect(m_model->index(row, c));
-    r.translate(viewport()->pos() - contentsRect().topLeft());
+    const QRect r = RowArea(row).translated(viewport()->pos() - contentsRect().topLeft());
     rect = {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
     return true;
   }
@@ -273,6 +334,13 @@ class ListView final : public QTreeView {
   static std::string TextOf(LPCSTR text) {
     if (!text || text == LPSTR_TEXTCALLBACKA) return {};
     return text;
+  }
+
+  // A row's rectangle in the viewport.
+  QRect RowArea(int row) const {
+    QRect area;
+    for (int c = 0; c < m_model->ColumnTotal(); ++c) area |= visualRect(m_model->index(row, c));
+    return area;
   }
 
   int CellsWidth(int column) const {
@@ -289,7 +357,7 @@ class ListView final : public QTreeView {
     int width = this->width() - frame;
     if (m_model->RowTotal() > 0) {
       m_model->Publish();
-      const int rowsHeight = m_model->RowTotal() * std::max(sizeHintForRow(0), 1);
+      const int rowsHeight = m_model->RowTotal() * std::max(verticalHeader()->defaultSectionSize(), 1);
       const int viewHeight = height() - frame - header()->sizeHint().height();
       if (rowsHeight > viewHeight && verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
         width -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
@@ -298,6 +366,7 @@ class ListView final : public QTreeView {
   }
 
   ListModel* m_model;
+  RowFocusDelegate* m_delegate;
   QTimer m_publishTimer;
   std::array<int, 256> m_advance{};
   std::vector<int> m_widest;
@@ -337,14 +406,11 @@ LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case LVM_INSERTITEMA: return item ? view->InsertItem(*item) : -1;
     case LVM_SETITEMTEXTA: return item ? view->SetItemText(int(wParam), *item) : FALSE;
     case LVM_GETITEMTEXTA: {
-      if (!item || !item->pszText || item->cchTextMax <= 0) return 0;
+      if (!item || item->cchTextMax <= 0) return 0;
       const int row = int(wParam);
       const bool valid = row >= 0 && row < model.RowTotal() && item->iSubItem >= 0;
-      const std::string& text = valid ? model.Cell(row, item->iSubItem) : std::string();
-      const size_t n = std::min(text.size(), size_t(item->cchTextMax) - 1);
-      std::memcpy(item->pszText, text.data(), n);
-      item->pszText[n] = '\0';
-      return LRESULT(n);
+      return LRESULT(CopyToBuffer(valid ? model.Cell(row, item->iSubItem) : std::string(), item->pszText,
+                                  size_t(item->cchTextMax)));
     }
     case LVM_DELETEALLITEMS: view->DeleteAll(); return TRUE;
     case LVM_INSERTCOLUMNA: {
@@ -409,11 +475,7 @@ LRESULT HeaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       const int column = int(wParam);
       if (!item || column < 0 || column >= model.ColumnTotal()) return FALSE;
       const auto& c = model.ColumnAt(column);
-      if ((item->mask & HDI_TEXT) && item->pszText && item->cchTextMax > 0) {
-        const size_t n = std::min(c.title.size(), size_t(item->cchTextMax) - 1);
-        std::memcpy(item->pszText, c.title.data(), n);
-        item->pszText[n] = '\0';
-      }
+      if ((item->mask & HDI_TEXT) && item->cchTextMax > 0) CopyToBuffer(c.title, item->pszText, size_t(item->cchTextMax));
       if (item->mask & HDI_WIDTH) item->cxy = view->header()->sectionSize(column);
       if (item->mask & HDI_FORMAT) item->fmt = HDF_STRING | (c.fmt & LVCFMT_JUSTIFYMASK);
       if (item->mask & HDI_LPARAM) item->lParam = 0;

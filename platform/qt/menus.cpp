@@ -4,10 +4,11 @@
 #include <QMenu>
 
 #include <algorithm>
-#include <cstring>
 #include <unordered_set>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/menus.h"
+#include "platform/qt/text.h"
+#include "platform/qt/windows.h"
 #include "platform/win/codepage.h"
 #include "platform/win/styles.h"
 
@@ -26,7 +27,7 @@ struct MenuObject {
 std::unordered_set<const void*> g_menus;
 
 MenuObject* MenuOf(HMENU menu) {
-  return IsUiThread() && g_menus.count(menu) ? reinterpret_cast<MenuObject*>(menu) : nullptr;
+  return g_menus.count(menu) ? reinterpret_cast<MenuObject*>(menu) : nullptr;
 }
 
 const MenuItem* ItemOf(HMENU menu, UINT item, UINT flags) {
@@ -96,47 +97,54 @@ void ShowSystemMenu(HWND window, QPoint globalPos, bool byKeyboard) {
 using namespace layer;
 
 HMENU GetSystemMenu(HWND window, BOOL revert) {
-  if (!IsUiThread()) return nullptr;
-  WindowRecord* w = Find(window);
-  if (!w || !(w->style & WS_SYSMENU)) return nullptr;
-  if (revert) {
-    DestroyMenuObject(w->systemMenu);
-    w->systemMenu = nullptr;
-    return nullptr;
-  }
-  if (!w->systemMenu) w->systemMenu = CreateSystemMenu();
-  return w->systemMenu;
+  return UiThreadOnly(window, [&](WindowRecord& w) -> HMENU {
+    if (!(w.style & WS_SYSMENU)) return nullptr;
+    if (revert) {
+      DestroyMenuObject(w.systemMenu);
+      w.systemMenu = nullptr;
+      return nullptr;
+    }
+    if (!w.systemMenu) w.systemMenu = CreateSystemMenu();
+    return w.systemMenu;
+  });
 }
 
 BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR idNewItem, LPCSTR newItem) {
-  MenuObject* m = MenuOf(menu);
-  if (!m) return FALSE;
-  m->items.push_back({flags, idNewItem, (flags & MF_SEPARATOR) || !newItem ? std::string() : std::string(newItem)});
-  return TRUE;
+  return UiThreadOnly([&]() -> BOOL {
+    MenuObject* m = MenuOf(menu);
+    if (!m) return FALSE;
+    m->items.push_back({flags, idNewItem, (flags & MF_SEPARATOR) || !newItem ? std::string() : std::string(newItem)});
+    return TRUE;
+  });
 }
 
 int GetMenuItemCount(HMENU menu) {
-  MenuObject* m = MenuOf(menu);
-  return m ? int(m->items.size()) : -1;
+  return UiThreadOnly(-1, [&] {
+    MenuObject* m = MenuOf(menu);
+    return m ? int(m->items.size()) : -1;
+  });
 }
 
 UINT GetMenuItemID(HMENU menu, int position) {
-  const MenuItem* item = position < 0 ? nullptr : ItemOf(menu, UINT(position), MF_BYPOSITION);
-  if (!item) return UINT(-1);
-  return (item->flags & MF_SEPARATOR) ? 0 : UINT(item->id);
+  return UiThreadOnly(UINT(-1), [&] {
+    const MenuItem* item = position < 0 ? nullptr : ItemOf(menu, UINT(position), MF_BYPOSITION);
+    if (!item) return UINT(-1);
+    return (item->flags & MF_SEPARATOR) ? 0 : UINT(item->id);
+  });
 }
 
 UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
-  const MenuItem* i = ItemOf(menu, item, flags);
-  return i ? i->flags : UINT(-1);
+  return UiThreadOnly(UINT(-1), [&] {
+    const MenuItem* i = ItemOf(menu, item, flags);
+    return i ? i->flags : UINT(-1);
+  });
 }
 
 int GetMenuStringA(HMENU menu, UINT item, LPSTR buffer, int bufferMax, UINT flags) {
-  const MenuItem* i = ItemOf(menu, item, flags);
-  if (!i) return 0;
-  if (!buffer || bufferMax <= 0) return int(i->text.size());
-  const size_t n = std::min(i->text.size(), size_t(bufferMax) - 1);
-  std::memcpy(buffer, i->text.data(), n);
-  buffer[n] = '\0';
-  return int(n);
+  return UiThreadOnly([&] {
+    const MenuItem* i = ItemOf(menu, item, flags);
+    if (!i) return 0;
+    if (!buffer || bufferMax <= 0) return int(i->text.size());
+    return int(CopyToBuffer(i->text, buffer, size_t(bufferMax)));
+  });
 }

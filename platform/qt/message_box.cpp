@@ -4,23 +4,21 @@
 // modal to its owner, and the asking thread waits for the answer; so boxes and
 // other modal dialogs can end in any order. A box asked for by the UI thread
 // runs its own loop, as the class library's do. A box whose owner is
-// destroyed closes, answering 0.
+// destroyed closes, answering 0. The desktop's beep goes with them.
+#include <QApplication>
 #include <QMessageBox>
-#include <QPushButton>
 
+#include <atomic>
 #include <vector>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/message_box.h"
+#include "platform/qt/text.h"
+#include "platform/qt/ui_calls.h"
+#include "platform/qt/windows.h"
 #include "platform/win/msgbox.h"
 
 namespace layer {
 namespace {
-
-constexpr UINT MB_TYPEMASK = 0x0F;
-constexpr UINT MB_OKCANCEL = 0x01;
-constexpr UINT MB_YESNO = 0x04;
-constexpr int IDYES = 6;
-constexpr int IDNO = 7;
 
 struct OpenBox {
   HWND owner;
@@ -142,3 +140,22 @@ void CloseBoxesOwnedBy(HWND window) {
 }
 
 }  // namespace layer
+
+namespace {
+
+BOOL DesktopBeep(UINT) {
+  QApplication::beep();
+  return TRUE;
+}
+
+std::atomic<MessageBeepHandler> g_beep{&DesktopBeep};
+
+}  // namespace
+
+BOOL MessageBeep(UINT type) {
+  return layer::UiThreadOnly([&] { return g_beep.load()(type); });
+}
+
+MessageBeepHandler SetMessageBeepHandler(MessageBeepHandler handler) {
+  return g_beep.exchange(handler ? handler : &DesktopBeep);
+}

@@ -1,4 +1,4 @@
-// Inside the windowing layer: what input, capture and pointer shapes share.
+// The mouse: capture and pointer shapes (mouse.cpp).
 #pragma once
 
 #include "platform/win/window.h"
@@ -6,12 +6,7 @@
 namespace layer {
 
 // Before a WM_MOUSEMOVE reaches `window`: its WM_SETCURSOR, and the shape
-// that answer leaves on it (cursor.cpp).
+// that answer leaves on it.
 void SetPointerShapeFor(HWND window);
-
-// Input the layer makes up (the pointer leaving a window that holds the
-// capture): looked at by the class library first, as real input is, then
-// sent to the window (input.cpp).
-void DispatchMadeUpInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace layer

@@ -3,11 +3,11 @@
 #include <QLabel>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/text.h"
+#include "platform/qt/tooltip.h"
 #include "platform/win/commctrl.h"
 
 namespace layer {
@@ -58,7 +58,7 @@ const TOOLINFOA* Info(LPARAM lParam) {
 
 // A text given in place: neither a string number nor a callback.
 std::string TextOf(LPCSTR text) {
-  if (IS_INTRESOURCE(text) || text == reinterpret_cast<LPCSTR>(-1)) return {};
+  if (IS_INTRESOURCE(text) || text == LPSTR_TEXTCALLBACKA) return {};
   return text;
 }
 
@@ -78,6 +78,11 @@ void Show(WindowRecord& w, ToolTipWidget& s) {
   if (!tool || tool->text.empty()) return;
   s.setText(ToQString(tool->text));
   s.adjustSize();
+  // A window that shows gives the pointer its own shape where the desktop
+  // keeps one pointer shape for the whole program (Wayland), though the
+  // pointer is not over it: the tip wears the tool's shape, so the pointer
+  // stays as the tool set it.
+  if (WindowRecord* t = Find(tool->window); t && t->widget) s.setCursor(t->widget->cursor());
   s.move(QCursor::pos() + QPoint(0, kBelowPointer));
   ShowWindow(w.hwnd, SW_SHOWNOACTIVATE);
   SetTimer(w.hwnd, kHideTimer, kHideDelayMs, nullptr);
@@ -138,10 +143,7 @@ LRESULT ToolTipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       const TOOLINFOA* info = Info(lParam);
       if (!info || !info->lpszText || IS_INTRESOURCE(info->lpszText) || wParam == 0) return 0;
       const Tool* tool = FindTool(s, info->hwnd, info->uId);
-      const std::string text = tool ? tool->text : std::string();
-      const size_t n = std::min(text.size(), size_t(wParam) - 1);
-      std::memcpy(info->lpszText, text.data(), n);
-      info->lpszText[n] = '\0';
+      CopyToBuffer(tool ? tool->text : std::string(), info->lpszText, wParam);
       return 0;
     }
     case TTM_GETTOOLINFOA: {

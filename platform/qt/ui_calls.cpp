@@ -22,7 +22,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/qt/layer.h"
+#include "platform/qt/ui_calls.h"
 
 namespace layer {
 namespace {
@@ -41,18 +41,29 @@ constexpr auto kCallerSpin = std::chrono::microseconds(50);
 std::atomic<UiCall*> g_pushed{nullptr};
 // Calls taken off the stack and not yet run, oldest first; UI thread only.
 std::deque<UiCall*> g_held;
-// True while the UI thread is draining or a wake-up is on its way: callers
-// then need not wake it.
-std::atomic<bool> g_uiAwake{false};
-// True while a UI thread takes calls. Callers count themselves in while they
-// hand a call over, so that stopping can wait until none is half way.
-std::atomic<bool> g_pumpRunning{false};
-std::atomic<int> g_handingOver{0};
 // Calls the UI thread is carrying out, one inside another when a call's
 // handler runs a loop of its own; UI thread only.
 int g_running = 0;
 int g_eventFd = -1;
 QSocketNotifier* g_notifier = nullptr;
+
+// What a caller touches at every hand-off besides the stack's head, in one
+// cache line of its own.
+struct alignas(64) HandOff {
+  // Guards the handles of live windows (below).
+  std::mutex liveMutex;
+  // Callers count themselves in while they hand a call over, so that
+  // stopping can wait until none is half way.
+  std::atomic<int> handingOver{0};
+  // True while a UI thread takes calls.
+  std::atomic<bool> pumpRunning{false};
+  // True while the UI thread is draining or a wake-up is on its way: callers
+  // then need not wake it.
+  std::atomic<bool> uiAwake{false};
+} g_handOff;
+
+// Handles of live windows; changed by the UI thread, read by any thread.
+std::unordered_set<HWND> g_live;
 
 thread_local bool t_isUiThread = false;
 
@@ -135,12 +146,27 @@ void Burst() {
       // Asleep from here on, unless a call came meanwhile: its caller saw
       // the UI thread awake and sent no wake-up, so the burst goes on, or
       // it has sent one already, and that wake-up takes the call.
-      g_uiAwake.store(false);
-      if (!AnythingQueued() || g_uiAwake.exchange(true)) return;
+      g_handOff.uiAwake.store(false);
+      if (!AnythingQueued() || g_handOff.uiAwake.exchange(true)) return;
       continue;
     }
     SpinTurn(turns);
   }
+}
+
+// Cancels the queued calls for windows that `dead` names.
+void CancelCallsFor(const std::unordered_set<HWND>& dead) {
+  TakePushed();
+  std::deque<UiCall*> cancelled;
+  for (auto it = g_held.begin(); it != g_held.end();) {
+    if ((*it)->target && dead.count((*it)->target)) {
+      cancelled.push_back(*it);
+      it = g_held.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (UiCall* call : cancelled) call->Cancel();
 }
 
 }  // namespace
@@ -183,31 +209,53 @@ bool RunOnUiThread(UiCall& call) {
 }
 
 bool PostToUiThread(UiCall* call) {
-  g_handingOver.fetch_add(1);
-  const bool running = g_pumpRunning.load();
+  g_handOff.handingOver.fetch_add(1);
+  const bool running = g_handOff.pumpRunning.load();
   if (running) {
     call->next = g_pushed.load(std::memory_order_relaxed);
     while (!g_pushed.compare_exchange_weak(call->next, call)) {
     }
   }
-  g_handingOver.fetch_sub(1);
+  g_handOff.handingOver.fetch_sub(1);
   if (!running) return false;
-  if (!g_uiAwake.load() && !g_uiAwake.exchange(true)) WakeUiThread();
+  if (!g_handOff.uiAwake.load() && !g_handOff.uiAwake.exchange(true)) WakeUiThread();
   return true;
 }
 
-void CancelCallsFor(const std::function<bool(HWND)>& dead) {
-  TakePushed();
-  std::deque<UiCall*> cancelled;
-  for (auto it = g_held.begin(); it != g_held.end();) {
-    if ((*it)->target && dead((*it)->target)) {
-      cancelled.push_back(*it);
-      it = g_held.erase(it);
-    } else {
-      ++it;
-    }
+bool PostToUiThreadFor(HWND window, UiCall* call) {
+  std::lock_guard lock(g_handOff.liveMutex);
+  if (!window || !g_live.count(window)) return false;
+  call->target = window;
+  return PostToUiThread(call);
+}
+
+bool RunOnUiThreadFor(HWND window, UiCall& call) {
+  if (!PostToUiThreadFor(window, &call)) return false;
+  call.WaitForCompletion();
+  return true;
+}
+
+void MarkLive(HWND window) {
+  std::lock_guard lock(g_handOff.liveMutex);
+  g_live.insert(window);
+}
+
+// From here on other threads get their answer at once; calls they queued
+// before are answered now (calls are queued only while the window lives).
+void MarkDead(const std::unordered_set<HWND>& windows) {
+  {
+    std::lock_guard lock(g_handOff.liveMutex);
+    for (HWND window : windows) g_live.erase(window);
   }
-  for (UiCall* call : cancelled) call->Cancel();
+  CancelCallsFor(windows);
+}
+
+bool IsLive(HWND window) {
+  if (!window) return false;
+  // The UI thread is the only one that changes the set.
+  if (t_isUiThread) return g_live.count(window) != 0;
+  std::lock_guard lock(g_handOff.liveMutex);
+  return g_live.count(window) != 0;
 }
 
 void StartUiCallPump() {
@@ -220,21 +268,21 @@ void StartUiCallPump() {
   // wake this loop from now on.
   QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [] {
     if (g_running == 0) return;
-    g_uiAwake.store(false);
-    if (AnythingQueued() && !g_uiAwake.exchange(true)) WakeUiThread();
+    g_handOff.uiAwake.store(false);
+    if (AnythingQueued() && !g_handOff.uiAwake.exchange(true)) WakeUiThread();
   });
-  g_pumpRunning = true;
+  g_handOff.pumpRunning = true;
 }
 
 void StopUiCallPump() {
-  g_pumpRunning = false;
-  while (g_handingOver.load() != 0) std::this_thread::yield();
+  g_handOff.pumpRunning = false;
+  while (g_handOff.handingOver.load() != 0) std::this_thread::yield();
   // Calls still queued are answered now: every window is gone by then, so
   // each of them ends at once.
   while (UiCall* call = TakeOldest()) call->Run();
   delete g_notifier;
   g_notifier = nullptr;
-  g_uiAwake = false;
+  g_handOff.uiAwake = false;
 }
 
 }  // namespace layer

@@ -10,9 +10,7 @@ inline constexpr char WC_HEADERA[] = "SysHeader32";
 
 // List view styles beyond LVS_REPORT.
 inline constexpr DWORD LVS_SINGLESEL = 0x0004;
-inline constexpr DWORD LVS_SHOWSELALWAYS = 0x0008;
-inline constexpr DWORD LVS_SORTASCENDING = 0x0010;
-inline constexpr DWORD LVS_SORTDESCENDING = 0x0020;
+inline constexpr DWORD LVS_NOSORTHEADER = 0x8000;
 
 // List view messages.
 inline constexpr UINT LVM_FIRST = 0x1000;
@@ -31,20 +29,17 @@ inline constexpr UINT LVM_SETITEMTEXTA = LVM_FIRST + 46;
 inline constexpr UINT LVM_SETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 54;
 inline constexpr UINT LVM_GETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 55;
 
-inline constexpr DWORD LVS_EX_GRIDLINES = 0x0001;
 inline constexpr DWORD LVS_EX_HEADERDRAGDROP = 0x0010;
 inline constexpr DWORD LVS_EX_FULLROWSELECT = 0x0020;
 
+// A text the control asks its owner for instead of keeping it.
+inline const LPSTR LPSTR_TEXTCALLBACKA = reinterpret_cast<LPSTR>(static_cast<INT_PTR>(-1));
+
 inline constexpr UINT LVIF_TEXT = 0x0001;
-inline constexpr UINT LVIF_IMAGE = 0x0002;
-inline constexpr UINT LVIF_PARAM = 0x0004;
-inline constexpr UINT LVIF_STATE = 0x0008;
 inline constexpr UINT LVIS_FOCUSED = 0x0001;
 inline constexpr UINT LVIS_SELECTED = 0x0002;
-inline constexpr UINT LVNI_ALL = 0x0000;
 inline constexpr UINT LVNI_FOCUSED = 0x0001;
 inline constexpr UINT LVNI_SELECTED = 0x0002;
-inline constexpr int LVIR_BOUNDS = 0;
 
 inline constexpr UINT LVCF_FMT = 0x0001;
 inline constexpr UINT LVCF_WIDTH = 0x0002;
@@ -90,9 +85,6 @@ inline constexpr UINT HDI_WIDTH = 0x0001;
 inline constexpr UINT HDI_TEXT = 0x0002;
 inline constexpr UINT HDI_FORMAT = 0x0004;
 inline constexpr UINT HDI_LPARAM = 0x0008;
-inline constexpr int HDF_LEFT = 0x0000;
-inline constexpr int HDF_RIGHT = 0x0001;
-inline constexpr int HDF_CENTER = 0x0002;
 inline constexpr int HDF_STRING = 0x4000;
 
 struct HDITEMA {

@@ -1,4 +1,4 @@
-// The common Save As dialog.
+// The common Save As dialog (qt/file_dialog.cpp).
 #pragma once
 
 #include "platform/win/types.h"
@@ -20,7 +20,7 @@ struct OPENFILENAMEA {
 // Shows the Save As dialog modally over the owner; TRUE when the user chose
 // a name that fits lpstrFile. The path is delivered in 1250 as listed names
 // are ('?' for what the code page cannot hold), and opening that text opens
-// exactly the file chosen.
+// exactly the file chosen. UI thread only (see window.h).
 BOOL GetSaveFileNameA(OPENFILENAMEA* ofn);
 
 // Who shows the dialog. The windowing layer installs the real one; tests and

@@ -1,4 +1,5 @@
-// Painting, fonts, brushes, icons and system metrics.
+// Painting, fonts, brushes, icons and system metrics (qt/gdi.cpp).
+// UI thread only (see window.h), but GetSysColor and GetSystemMetrics: any thread.
 #pragma once
 
 #include <string>
@@ -25,7 +26,6 @@ struct LOGFONTA {
 static_assert(sizeof(LOGFONTA) == 60);
 
 inline constexpr LONG FW_NORMAL = 400;
-inline constexpr LONG FW_BOLD = 700;
 inline constexpr BYTE DEFAULT_CHARSET = 1;
 
 struct PAINTSTRUCT {
@@ -46,7 +46,6 @@ int ReleaseDC(HWND window, HDC dc);
 
 inline constexpr int WHITE_BRUSH = 0;
 inline constexpr int NULL_BRUSH = 5;
-inline constexpr int HOLLOW_BRUSH = NULL_BRUSH;
 inline constexpr int DEFAULT_GUI_FONT = 17;
 HGDIOBJ GetStockObject(int index);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
@@ -56,18 +55,18 @@ int GetObjectA(HGDIOBJ object, int size, LPVOID buffer);
 // "MS Sans Serif" and the other faces of the original dialogs are drawn with
 // DejaVu Sans, which keeps their layout; the description keeps the name asked for.
 HFONT CreateFontIndirectA(const LOGFONTA* description);
-HBRUSH CreateSolidBrush(COLORREF color);
 
 inline constexpr int COLOR_WINDOW = 5;
 inline constexpr int COLOR_WINDOWTEXT = 8;
 inline constexpr int COLOR_HIGHLIGHT = 13;
 inline constexpr int COLOR_BTNFACE = 15;
-inline constexpr int COLOR_3DFACE = COLOR_BTNFACE;
 inline constexpr int COLOR_GRAYTEXT = 17;
 inline constexpr int COLOR_BTNTEXT = 18;
 DWORD GetSysColor(int index);
 HBRUSH GetSysColorBrush(int index);
 
+// What SetTextColor and SetBkColor answer for a bad context.
+inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 inline constexpr int TRANSPARENT = 1;
 inline constexpr int OPAQUE = 2;
 COLORREF SetTextColor(HDC dc, COLORREF color);

@@ -7,7 +7,6 @@
 #include "platform/win/messages.h"
 
 inline constexpr UINT HELP_CONTEXT = 0x0001;
-inline constexpr UINT HELP_QUIT = 0x0002;
 
 // What WM_HELP's lParam points at.
 inline constexpr int HELPINFO_WINDOW = 1;

@@ -1,4 +1,5 @@
-// The mouse: capture, pointer shapes, and the pointer moved as if by the user.
+// The mouse: capture, pointer shapes, and the pointer moved as if by the user
+// (qt/mouse.cpp). UI thread only (see window.h).
 //
 // Capture is kept by the layer itself: the desktop may grant no pointer grab
 // to an ordinary window. While a window holds the capture, the pointer

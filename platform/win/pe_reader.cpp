@@ -6,95 +6,97 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/win/byte_reader.h"
 #include "platform/win/version.h"
 
 namespace {
 
-// Bounded reads from a file through a small window that one pread() fills,
-// so that neighbouring reads (headers, directory entries) cost one call.
-// Every read says how many bytes it needs and fails cleanly when the file
-// does not hold them.
-class FileWindow {
+// Where the fields read here sit, as the PE/COFF format lays them out.
+namespace pe {
+using Offset = std::uint64_t;
+// DOS header: "MZ", and the file offset (e_lfanew) of "PE\0\0", which the
+// COFF file header follows; the optional header follows that.
+constexpr Offset kDosMagic = 0, kNewHeaderOffset = 0x3C, kFileHeader = 4;
+constexpr WORD kDosSignature = 0x5A4D;
+constexpr DWORD kPeSignature = 0x00004550;
+constexpr Offset kNumberOfSections = 2, kSizeOfOptionalHeader = 16, kFileHeaderSize = 20;
+// Optional header: its magic; the data directories (an RVA and a size each)
+// with their count right before them, 16 bytes later in PE32+, whose image
+// base and stack and heap sizes are 64-bit.
+constexpr Offset kMagic = 0;
+constexpr WORD kPe32 = 0x10B, kPe32Plus = 0x20B;
+constexpr Offset kPe32NumberOfRvaAndSizes = 92, kPe32DataDirectories = 96;
+constexpr Offset kPe32PlusNumberOfRvaAndSizes = 108, kPe32PlusDataDirectories = 112;
+constexpr Offset kDataDirectorySize = 8;
+constexpr DWORD kResourceTable = 2;  // the resource directory's index
+// Section header.
+constexpr Offset kVirtualSize = 8, kVirtualAddress = 12, kSizeOfRawData = 16, kPointerToRawData = 20;
+constexpr Offset kSectionHeaderSize = 40;
+// Resource directory: its counts of named entries (which come first) and of
+// id entries, then the entries: a name or id, and a target whose high bit
+// marks a subdirectory. A data entry holds the resource's RVA and size.
+constexpr Offset kNumberOfNamedEntries = 12, kNumberOfIdEntries = 14, kResourceDirectorySize = 16;
+constexpr Offset kEntryNameOrId = 0, kEntryTarget = 4, kEntrySize = 8;
+constexpr DWORD kSubdirectory = 0x80000000;
+constexpr Offset kDataRva = 0, kDataSize = 4;
+constexpr DWORD kVersionType = 16;
+}  // namespace pe
+
+// Reads from a file through a small window that one pread() fills, so that
+// neighbouring reads (headers, directory entries) cost one call.
+class FileWindow : public BoundedReads<FileWindow> {
  public:
   explicit FileWindow(int fd) : m_fd(fd) {}
-  bool Read(std::uint64_t offset, std::size_t size, void* out);
-  bool ReadWord(std::uint64_t offset, WORD* out) { return Read(offset, sizeof *out, out); }
-  bool ReadDword(std::uint64_t offset, DWORD* out) { return Read(offset, sizeof *out, out); }
+
+  bool Read(std::uint64_t offset, std::size_t size, void* out) const {
+    if (size == 0) return true;
+    if (offset > UINT64_MAX - size || offset + size > std::uint64_t(INT64_MAX)) return false;
+    const auto inWindow = [&] { return offset >= m_start && offset + size <= m_start + m_filled; };
+    if (!inWindow()) {
+      if (size > kPage) {
+        // Too big for the window (a large section table or resource): read it directly.
+        auto* dest = static_cast<BYTE*>(out);
+        std::size_t done = 0;
+        while (done < size) {
+          const ssize_t got = pread(m_fd, dest + done, size - done, off_t(offset + done));
+          if (got < 0 && errno == EINTR) continue;
+          if (got <= 0) return false;
+          done += size_t(got);
+        }
+        return true;
+      }
+      const std::uint64_t start = offset & ~std::uint64_t(kPage - 1);
+      if (!Fill(start, offset + size - start > kPage ? 2 * kPage : kPage) || !inWindow()) return false;
+    }
+    std::memcpy(out, m_buffer + (offset - m_start), size);
+    return true;
+  }
 
  private:
   static constexpr std::size_t kPage = 4096;
-  bool Fill(std::uint64_t start, std::size_t size);
+
+  // One pread(); a short one means the end of the file, and the window then
+  // holds what there is.
+  bool Fill(std::uint64_t start, std::size_t size) const {
+    m_start = start;
+    m_filled = 0;
+    ssize_t got;
+    do got = pread(m_fd, m_buffer, size, off_t(start));
+    while (got < 0 && errno == EINTR);
+    if (got < 0) return false;
+    m_filled = std::size_t(got);
+    return true;
+  }
 
   int m_fd;
-  std::uint64_t m_start = 0;
-  std::size_t m_filled = 0;
-  alignas(16) BYTE m_buffer[2 * kPage];
+  // Only a cache of the file's bytes: filling it changes nothing a read sees.
+  mutable std::uint64_t m_start = 0;
+  mutable std::size_t m_filled = 0;
+  alignas(16) mutable BYTE m_buffer[2 * kPage];
 };
 
-// One pread(); a short one means the end of the file, and the window then
-// holds what there is.
-bool FileWindow::Fill(std::uint64_t start, std::size_t size) {
-  m_start = start;
-  m_filled = 0;
-  ssize_t got;
-  do got = pread(m_fd, m_buffer, size, off_t(start));
-  while (got < 0 && errno == EINTR);
-  if (got < 0) return false;
-  m_filled = std::size_t(got);
-  return true;
-}
-
-bool FileWindow::Read(std::uint64_t offset, std::size_t size, void* out) {
-  if (size == 0) return true;
-  if (offset > UINT64_MAX - size || offset + size > std::uint64_t(INT64_MAX)) return false;
-  const auto inWindow = [&] { return offset >= m_start && offset + size <= m_start + m_filled; };
-  if (!inWindow()) {
-    if (size > kPage) {
-      // Too big for the window (a large section table or resource): read it directly.
-      auto* dest = static_cast<BYTE*>(out);
-      std::size_t done = 0;
-      while (done < size) {
-        const ssize_t got = pread(m_fd, dest + done, size - done, off_t(offset + done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        done += size_t(got);
-      }
-      return true;
-    }
-    const std::uint64_t start = offset & ~std::uint64_t(kPage - 1);
-    if (!Fill(start, offset + size - start > kPage ? 2 * kPage : kPage) || !inWindow()) return false;
-  }
-  std::memcpy(out, m_buffer + (offset - m_start), size);
-  return true;
-}
-
-constexpr WORD kDosSignature = 0x5A4D;       // "MZ"
-constexpr DWORD kPeSignature = 0x00004550;   // "PE\0\0"
-constexpr WORD kPe32 = 0x10B;
-constexpr WORD kPe32Plus = 0x20B;
-constexpr DWORD kResourceDirectoryIndex = 2;
-constexpr DWORD kVersionType = 16;
-constexpr DWORD kHighBit = 0x80000000;  // entry name is a string / entry leads to a subdirectory
-constexpr std::size_t kSectionHeaderSize = 40;
-
-struct Section {
-  DWORD virtualAddress;
-  DWORD rawSize;
-  DWORD rawOffset;
-};
-
-bool Fail(DWORD error) {
-  SetLastError(error);
-  return false;
-}
-
-DWORD DwordAt(const BYTE* p) {
-  DWORD v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-class Image {
+// A PE image in a file. Its own reads are at RVAs; m_file's at file offsets.
+class Image : public BoundedReads<Image> {
  public:
   explicit Image(int fd) : m_file(fd) {}
 
@@ -104,105 +106,117 @@ class Image {
     // Type 16, then the first name and the first language under it; the
     // walk has exactly three levels, so a directory that points back at
     // itself ends in a failed step, never in a loop.
+    constexpr DWORD kSub = pe::kSubdirectory;
     DWORD node = 0;
-    if (!FindEntry(0, kVersionType, &node)) return false;
-    if (!(node & kHighBit) || !FindEntry(node & ~kHighBit, kFirst, &node)) return Fail(ERROR_RESOURCE_TYPE_NOT_FOUND);
-    if (!(node & kHighBit) || !FindEntry(node & ~kHighBit, kFirst, &node)) return Fail(ERROR_RESOURCE_TYPE_NOT_FOUND);
-    if (node & kHighBit) return Fail(ERROR_RESOURCE_TYPE_NOT_FOUND);
+    if (!FindEntry(0, pe::kVersionType, &node)) return false;
+    if (!(node & kSub) || !FindEntry(node & ~kSub, kFirst, &node)) return Fail(ERROR_RESOURCE_TYPE_NOT_FOUND);
+    if (!(node & kSub) || !FindEntry(node & ~kSub, kFirst, &node)) return Fail(ERROR_RESOURCE_TYPE_NOT_FOUND);
+    if (node & kSub) return Fail(ERROR_RESOURCE_TYPE_NOT_FOUND);
 
-    // The data entry: RVA and size of the resource itself.
-    std::uint64_t at = 0;
-    DWORD dataRva = 0, dataSize = 0;
-    if (!MapResourceOffset(node, 8, &at) || !m_file.ReadDword(at, &dataRva) || !m_file.ReadDword(at + 4, &dataSize))
-      return Fail(ERROR_BAD_FORMAT);
-    const DWORD size = std::min(dataSize, kMaxVersionResource);
+    const std::uint64_t entry = std::uint64_t(m_resourceRoot) + node;
+    const auto rva = Dword(entry + pe::kDataRva), declared = Dword(entry + pe::kDataSize);
+    if (!rva || !declared) return Fail(ERROR_BAD_FORMAT);
+    const DWORD size = std::min(*declared, kMaxVersionResource);
     if (size == 0) return Fail(ERROR_RESOURCE_TYPE_NOT_FOUND);
-    if (!MapRva(dataRva, size, &at)) return Fail(ERROR_BAD_FORMAT);
     resource->resize(size);
-    if (!m_file.Read(at, size, resource->data())) return Fail(ERROR_BAD_FORMAT);
+    if (!Read(*rva, size, resource->data())) return Fail(ERROR_BAD_FORMAT);
+    return true;
+  }
+
+  // Reads `size` bytes at `rva` as the loader maps the image: from the raw
+  // data of the sections that hold them, zeros past a section's raw data.
+  // False when a byte lies in no section, or raw data it needs is not in the file.
+  bool Read(std::uint64_t rva, std::size_t size, void* out) const {
+    auto* dest = static_cast<BYTE*>(out);
+    auto s = std::upper_bound(m_sections.begin(), m_sections.end(), rva,
+                              [](std::uint64_t at, const Section& section) { return at < section.start; });
+    if (s == m_sections.begin()) return false;
+    for (--s; size > 0; ++s) {
+      if (s == m_sections.end() || rva < s->start || rva >= s->end) return false;
+      const std::uint64_t into = rva - s->start;
+      const std::size_t piece = std::size_t(std::min<std::uint64_t>(size, s->end - rva));
+      const std::size_t fromFile = into < s->rawSize ? std::size_t(std::min<std::uint64_t>(piece, s->rawSize - into)) : 0;
+      if (!m_file.Read(std::uint64_t(s->rawOffset) + into, fromFile, dest)) return false;
+      std::memset(dest + fromFile, 0, piece - fromFile);
+      dest += piece;
+      rva += piece;
+      size -= piece;
+    }
     return true;
   }
 
  private:
   static constexpr DWORD kFirst = 0xFFFFFFFF;
+  static constexpr std::uint64_t kImageEnd = std::uint64_t(1) << 32;
+
+  // A section as the loader maps it: its raw data at its address, then zeros
+  // up to its virtual size. RVAs are 64-bit so that no sum can wrap.
+  struct Section {
+    std::uint64_t start, end;
+    DWORD rawSize, rawOffset;
+  };
 
   bool ReadHeaders() {
-    WORD dosSignature = 0;
-    DWORD peOffset = 0, peSignature = 0;
-    if (!m_file.ReadWord(0, &dosSignature) || dosSignature != kDosSignature || !m_file.ReadDword(0x3C, &peOffset) ||
-        !m_file.ReadDword(peOffset, &peSignature) || peSignature != kPeSignature)
-      return Fail(ERROR_BAD_FORMAT);
+    if (m_file.Word(pe::kDosMagic) != pe::kDosSignature) return Fail(ERROR_BAD_FORMAT);
+    const auto peOffset = m_file.Dword(pe::kNewHeaderOffset);
+    if (!peOffset || m_file.Dword(*peOffset) != pe::kPeSignature) return Fail(ERROR_BAD_FORMAT);
 
-    const std::uint64_t fileHeader = std::uint64_t(peOffset) + 4;
-    const std::uint64_t optional = fileHeader + 20;
-    WORD sectionCount = 0, optionalSize = 0, magic = 0;
-    if (!m_file.ReadWord(fileHeader + 2, &sectionCount) || !m_file.ReadWord(fileHeader + 16, &optionalSize) ||
-        !m_file.ReadWord(optional, &magic))
-      return Fail(ERROR_BAD_FORMAT);
+    const std::uint64_t fileHeader = std::uint64_t(*peOffset) + pe::kFileHeader;
+    const std::uint64_t optional = fileHeader + pe::kFileHeaderSize;
+    const auto sectionCount = m_file.Word(fileHeader + pe::kNumberOfSections);
+    const auto optionalSize = m_file.Word(fileHeader + pe::kSizeOfOptionalHeader);
+    const auto magic = m_file.Word(optional + pe::kMagic);
+    if (!sectionCount || !optionalSize || (magic != pe::kPe32 && magic != pe::kPe32Plus)) return Fail(ERROR_BAD_FORMAT);
 
-    // Where the count of data directories and the directories themselves
-    // sit: PE32+ has a 64-bit image base and 64-bit stack and heap sizes.
-    std::uint64_t countOffset = 0;
-    if (magic == kPe32)
-      countOffset = 92;
-    else if (magic == kPe32Plus)
-      countOffset = 108;
-    else
-      return Fail(ERROR_BAD_FORMAT);
-    const std::uint64_t directory = countOffset + 4 + 8 * kResourceDirectoryIndex;
-    DWORD directoryCount = 0;
-    if (!m_file.ReadDword(optional + countOffset, &directoryCount)) return Fail(ERROR_BAD_FORMAT);
-    if (directoryCount > kResourceDirectoryIndex && directory + 8 <= optionalSize &&
-        !m_file.ReadDword(optional + directory, &m_resourceRoot))
-      return Fail(ERROR_BAD_FORMAT);
-
-    std::vector<BYTE> table(sectionCount * kSectionHeaderSize);
-    if (!m_file.Read(optional + optionalSize, table.size(), table.data())) return Fail(ERROR_BAD_FORMAT);
-    m_sections.resize(sectionCount);
-    for (std::size_t i = 0; i < sectionCount; ++i) {
-      const BYTE* h = table.data() + i * kSectionHeaderSize;
-      m_sections[i] = {DwordAt(h + 12), DwordAt(h + 16), DwordAt(h + 20)};
+    const bool plus = magic == pe::kPe32Plus;
+    const auto directoryCount =
+        m_file.Dword(optional + (plus ? pe::kPe32PlusNumberOfRvaAndSizes : pe::kPe32NumberOfRvaAndSizes));
+    if (!directoryCount) return Fail(ERROR_BAD_FORMAT);
+    const std::uint64_t resources = (plus ? pe::kPe32PlusDataDirectories : pe::kPe32DataDirectories) +
+                                    pe::kDataDirectorySize * pe::kResourceTable;
+    if (*directoryCount > pe::kResourceTable && resources + pe::kDataDirectorySize <= *optionalSize) {
+      const auto root = m_file.Dword(optional + resources);  // the directory's RVA
+      if (!root) return Fail(ERROR_BAD_FORMAT);
+      m_resourceRoot = *root;
     }
+
+    std::vector<BYTE> bytes(*sectionCount * pe::kSectionHeaderSize);
+    if (!m_file.Read(optional + *optionalSize, bytes.size(), bytes.data())) return Fail(ERROR_BAD_FORMAT);
+    const ByteReader table(bytes.data(), bytes.size());  // all of it there: no field read below fails
+    for (std::uint64_t h = 0; h < bytes.size(); h += pe::kSectionHeaderSize) {
+      const DWORD virtualSize = *table.Dword(h + pe::kVirtualSize), start = *table.Dword(h + pe::kVirtualAddress);
+      const DWORD rawSize = *table.Dword(h + pe::kSizeOfRawData), rawOffset = *table.Dword(h + pe::kPointerToRawData);
+      // A virtual size of 0, or one below the raw size, still maps the raw
+      // data; nothing lies past the 32-bit address space of an image.
+      const std::uint64_t end = std::min(std::uint64_t(start) + std::max(virtualSize, rawSize), kImageEnd);
+      if (end > start) m_sections.push_back({start, end, rawSize, rawOffset});
+    }
+    // In address order, each section ending where the next one begins: the
+    // loader puts the next section there. Lookups are then a binary search,
+    // however many sections a file declares.
+    std::stable_sort(m_sections.begin(), m_sections.end(),
+                     [](const Section& a, const Section& b) { return a.start < b.start; });
+    for (std::size_t i = 0; i + 1 < m_sections.size(); ++i)
+      m_sections[i].end = std::min(m_sections[i].end, m_sections[i + 1].start);
+    std::erase_if(m_sections, [](const Section& s) { return s.end <= s.start; });
     return true;
-  }
-
-  // The file offset of `size` bytes at `rva`, when one section's raw data
-  // holds them all.
-  bool MapRva(DWORD rva, DWORD size, std::uint64_t* offset) const {
-    for (const Section& s : m_sections) {
-      if (rva < s.virtualAddress) continue;
-      const DWORD into = rva - s.virtualAddress;
-      if (into < s.rawSize && size <= s.rawSize - into) {
-        *offset = std::uint64_t(s.rawOffset) + into;
-        return true;
-      }
-    }
-    return false;
-  }
-
-  // Directory offsets count from the start of the resource directory.
-  bool MapResourceOffset(DWORD relative, DWORD size, std::uint64_t* offset) const {
-    const std::uint64_t rva = std::uint64_t(m_resourceRoot) + relative;
-    return rva <= 0xFFFFFFFF && MapRva(DWORD(rva), size, offset);
   }
 
   // The target of the entry with id `id` (or of the first entry, named or
   // not, for kFirst) in the directory at `relative`.
   bool FindEntry(DWORD relative, DWORD id, DWORD* target) {
-    std::uint64_t at = 0;
-    WORD named = 0, ids = 0;
-    if (!MapResourceOffset(relative, 16, &at) || !m_file.ReadWord(at + 12, &named) || !m_file.ReadWord(at + 14, &ids))
-      return Fail(ERROR_BAD_FORMAT);
-    const DWORD count = DWORD(named) + ids;
-    if (!MapResourceOffset(relative, 16 + 8 * count, &at)) return Fail(ERROR_BAD_FORMAT);
-    // Named entries come first; ids follow.
-    const DWORD first = id == kFirst ? 0 : named;
+    const std::uint64_t directory = std::uint64_t(m_resourceRoot) + relative;
+    const auto named = Word(directory + pe::kNumberOfNamedEntries), ids = Word(directory + pe::kNumberOfIdEntries);
+    if (!named || !ids) return Fail(ERROR_BAD_FORMAT);
+    const DWORD count = DWORD(*named) + *ids;
+    const DWORD first = id == kFirst ? 0 : *named;
     const DWORD last = id == kFirst ? std::min<DWORD>(count, 1) : count;
     for (DWORD i = first; i < last; ++i) {
-      DWORD name = 0;
-      if (!m_file.ReadDword(at + 16 + 8 * i, &name) || !m_file.ReadDword(at + 20 + 8 * i, target))
-        return Fail(ERROR_BAD_FORMAT);
-      if (id == kFirst || name == id) return true;
+      const std::uint64_t entry = directory + pe::kResourceDirectorySize + pe::kEntrySize * i;
+      const auto nameOrId = Dword(entry + pe::kEntryNameOrId), to = Dword(entry + pe::kEntryTarget);
+      if (!nameOrId || !to) return Fail(ERROR_BAD_FORMAT);
+      *target = *to;
+      if (id == kFirst || *nameOrId == id) return true;
     }
     return Fail(ERROR_RESOURCE_TYPE_NOT_FOUND);
   }

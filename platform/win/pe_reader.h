@@ -11,7 +11,9 @@
 inline constexpr DWORD kMaxVersionResource = 0xFFFF;
 
 // Reads the version resource of the image in `fd`: the first entry of
-// type 16 and its first language, at most kMaxVersionResource bytes of it.
+// type 16 and its first language, at most kMaxVersionResource bytes of it,
+// as the loader maps the image: a section's raw data at its address, zeros
+// after it up to the section's virtual size. Nothing past the file is read.
 // False with the last error set when the file is no PE image
 // (ERROR_BAD_FORMAT), has no resources (ERROR_RESOURCE_DATA_NOT_FOUND) or no
 // version resource (ERROR_RESOURCE_TYPE_NOT_FOUND).

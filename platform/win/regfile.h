@@ -21,6 +21,7 @@ struct RegValue {
   DWORD type = 0;
   // The bytes a query hands out; text types end with their NUL.
   std::string data;
+  bool operator==(const RegValue&) const = default;
 };
 
 class RegKey {
@@ -36,9 +37,15 @@ class RegKey {
   void SetValue(std::string_view name, RegValue value);
   void SetString(std::string_view name, std::string_view text);
 
+  using Values = std::map<std::string, RegValue, RegNameLess>;
+  using SubKeys = std::map<std::string, std::unique_ptr<RegKey>, RegNameLess>;
+  // The whole key, for checks of a tree.
+  const Values& AllValues() const { return m_values; }
+  const SubKeys& AllSubKeys() const { return m_subKeys; }
+
  private:
-  std::map<std::string, RegValue, RegNameLess> m_values;
-  std::map<std::string, std::unique_ptr<RegKey>, RegNameLess> m_subKeys;
+  Values m_values;
+  SubKeys m_subKeys;
 };
 
 // The roots as they are named in the tree's top key.

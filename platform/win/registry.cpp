@@ -3,10 +3,11 @@
 // When that file exists it is the whole registry; only when there is no file
 // at all do the built-in defaults stand in for it.
 //
-// The file is read afresh whenever a root key is used, so a changed file is
-// seen at the next open. An opened key keeps its own snapshot of what it
-// held when it was opened; snapshots are never changed, so any number of
-// threads may query them at once.
+// The file is looked at again whenever a root key is used, so a changed file
+// is seen at the next open; its parsed tree is kept while its bytes stay the
+// same, since a large file takes seconds to parse. An opened key keeps its
+// own snapshot of what it held when it was opened; trees are never changed,
+// so any number of threads may query them at once.
 #include "platform/win/registry.h"
 
 #include <errno.h>
@@ -14,9 +15,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <functional>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/win/regfile.h"
@@ -32,12 +38,9 @@ std::string RegistryPath() {
   return env && *env ? env : kDefaultPath;
 }
 
-// The whole file, if it is a regular file of a sensible size. Opened without
-// blocking, so a pipe at the path cannot hang the caller.
-bool ReadWholeFile(int fd, std::string& bytes) {
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileSize) return false;
-  bytes.resize(size_t(st.st_size));
+// Up to `size` bytes of the file, fewer when it ends sooner.
+bool ReadWholeFile(int fd, off_t size, std::string& bytes) {
+  bytes.resize(size_t(size));
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
@@ -50,8 +53,75 @@ bool ReadWholeFile(int fd, std::string& bytes) {
   return true;
 }
 
+// The tree of the registry file last parsed, and what tells whether a file
+// still holds the same bytes.
+struct ParsedFile {
+  struct stat st {};  // the file as it stood when its bytes were read
+  // Its last change came well before that read, so any later change shows
+  // in its status (time stamps are coarse: a change within the same tick
+  // as an earlier one may leave them as they were).
+  bool settled = false;
+  size_t length = 0;
+  size_t hash = 0;  // of its bytes
+  std::shared_ptr<const RegKey> tree;
+};
+
+struct ParsedFileCache {
+  std::mutex mutex;
+  ParsedFile parsed;
+  std::atomic<unsigned long> parses{0};
+};
+
+// Never destroyed: a scan worker may still open keys during exit.
+ParsedFileCache& Cache() {
+  static ParsedFileCache* cache = new ParsedFileCache;
+  return *cache;
+}
+
+// Longer than the coarsest time stamps of common file systems.
+constexpr std::int64_t kSettledNanoseconds = 2'000'000'000;
+
+std::int64_t Nanoseconds(const timespec& t) { return std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
+bool SameStatus(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// The tree of the open registry file: the one kept when the file's status,
+// or else its bytes, are those of the file last parsed. A file too large or
+// not regular gives an empty registry.
+std::shared_ptr<const RegKey> TreeOfFile(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileSize) return MakeRegTree();
+  ParsedFileCache& cache = Cache();
+  // Held while parsing: a second reader of the same file waits for the tree
+  // instead of parsing it too.
+  std::lock_guard lock(cache.mutex);
+  ParsedFile& parsed = cache.parsed;
+  if (parsed.tree && parsed.settled && SameStatus(st, parsed.st)) return parsed.tree;
+
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::string bytes;
+  if (!ReadWholeFile(fd, st.st_size, bytes)) return MakeRegTree();
+  const size_t hash = std::hash<std::string_view>()(bytes);
+  if (!parsed.tree || parsed.length != bytes.size() || parsed.hash != hash) {
+    parsed.tree = ParseRegFile(bytes);
+    parsed.length = bytes.size();
+    parsed.hash = hash;
+    cache.parses.fetch_add(1);
+  }
+  parsed.st = st;
+  parsed.settled = Nanoseconds(now) - Nanoseconds(st.st_ctim) > kSettledNanoseconds;
+  return parsed.tree;
+}
+
 // The registry as it stands now. A file that is there but cannot be read
 // gives an empty registry, not the defaults: it is still the whole truth.
+// It is opened without blocking and only a regular file is read, so a pipe
+// at the path cannot hang the caller.
 std::shared_ptr<const RegKey> LoadTree() {
   const std::string path = RegistryPath();
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -61,10 +131,9 @@ std::shared_ptr<const RegKey> LoadTree() {
     if (noFile) AddBuiltInDefaults(*top);
     return top;
   }
-  std::string bytes;
-  const bool ok = ReadWholeFile(fd, bytes);
+  std::shared_ptr<const RegKey> tree = TreeOfFile(fd);
   close(fd);
-  return ok ? ParseRegFile(bytes) : MakeRegTree();
+  return tree;
 }
 
 std::string_view RootName(HKEY key) {
@@ -176,3 +245,5 @@ LONG RegCloseKey(HKEY key) {
   table.keys.erase(it);
   return ERROR_SUCCESS;
 }
+
+unsigned long RegistryFileParseCount() { return Cache().parses.load(); }

@@ -26,3 +26,7 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type
 // `valueSize` is in bytes, in and out.
 LONG RegQueryValueA(HKEY key, LPCSTR subKey, LPSTR value, LONG* valueSize);
 LONG RegCloseKey(HKEY key);
+
+// The layer's own: how many times a registry file has been parsed. A file
+// whose bytes stay the same is parsed once, however often keys are opened.
+unsigned long RegistryFileParseCount();

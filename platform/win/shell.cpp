@@ -137,7 +137,11 @@ HINSTANCE OpenWithLauncher(HWND, LPCSTR verb, LPCSTR file, LPCSTR parameters, LP
   const std::vector<std::string> args{launcher && *launcher ? launcher : "xdg-open", Utf8FromCp1250(file)};
   pid_t pid = 0;
   if (const int e = Spawn(args, &pid)) return AsHandle(StartFailureCode(e, args[0]));
-  return AsHandle(LauncherVerdict(pid));
+  const UINT verdict = LauncherVerdict(pid);
+  // Clicks made while the window waited would each start another launcher
+  // and another wait once it answered again.
+  DiscardClicksMadeWhileBusy();
+  return AsHandle(verdict);
 }
 
 UINT StartProgram(LPCSTR commandLine, UINT) {

@@ -30,7 +30,8 @@
 //   any other failure to start (e.g. process limit)        0           0
 //
 // The show command is accepted and ignored: the started program places its
-// own windows.
+// own windows. Called on the UI thread, ShellExecuteA keeps it busy while it
+// waits for xdg-open; the clicks the user makes meanwhile are dropped.
 //
 // Test seams, so that tests and end-to-end runs never open a real browser or
 // mail client: the environment variable ORVEL_XDG_OPEN, when set and not
@@ -47,14 +48,9 @@
 
 // The shell's error results (a successful open returns more than 32).
 inline constexpr int SE_ERR_FNF = 2;
-inline constexpr int SE_ERR_PNF = 3;
 inline constexpr int SE_ERR_ACCESSDENIED = 5;
 inline constexpr int SE_ERR_OOM = 8;
-inline constexpr int SE_ERR_SHARE = 26;
 inline constexpr int SE_ERR_ASSOCINCOMPLETE = 27;
-inline constexpr int SE_ERR_DDETIMEOUT = 28;
-inline constexpr int SE_ERR_DDEFAIL = 29;
-inline constexpr int SE_ERR_DDEBUSY = 30;
 inline constexpr int SE_ERR_NOASSOC = 31;
 inline constexpr int SE_ERR_DLLNOTFOUND = 32;
 

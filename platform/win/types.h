@@ -2,6 +2,10 @@
 // platform the system was written for: LONG, DWORD, UINT, BOOL and COLORREF
 // stay 32 bits on 64-bit Linux; WPARAM, LPARAM, LRESULT and handles are
 // pointer-sized.
+//
+// Threads: a function of the layer runs on the thread that calls it, from
+// any thread, unless its header gives it another rule (the window headers:
+// window.h, gdi.h, mouse.h, msgbox.h, commdlg.h).
 #pragma once
 
 #include <cstddef>
@@ -86,16 +90,13 @@ inline constexpr LONG ERROR_INVALID_HANDLE = 6;
 inline constexpr LONG ERROR_NOT_ENOUGH_MEMORY = 8;
 inline constexpr LONG ERROR_BAD_FORMAT = 11;
 inline constexpr LONG ERROR_NO_MORE_FILES = 18;
-inline constexpr LONG ERROR_SHARING_VIOLATION = 32;
-inline constexpr LONG ERROR_HANDLE_DISK_FULL = 39;
 inline constexpr LONG ERROR_INVALID_PARAMETER = 87;
-inline constexpr LONG ERROR_DISK_FULL = 112;
 inline constexpr LONG ERROR_INSUFFICIENT_BUFFER = 122;
-inline constexpr LONG ERROR_BAD_PATHNAME = 161;
 inline constexpr LONG ERROR_FILENAME_EXCED_RANGE = 206;
 inline constexpr LONG ERROR_MORE_DATA = 234;
 inline constexpr LONG ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
 
+// The calling thread's last error (lasterror.cpp).
 DWORD GetLastError();
 void SetLastError(DWORD code);
 

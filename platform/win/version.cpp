@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/win/byte_reader.h"
 #include "platform/win/codepage.h"
 #include "platform/win/files.h"
 #include "platform/win/pe_reader.h"
@@ -27,22 +28,12 @@ namespace {
 
 constexpr DWORD kTrailerMarker = 0x4B4C4256;  // "VBLK"
 constexpr DWORD kTrailerSize = 16;
-constexpr DWORD kHeaderSize = 6;  // wLength, wValueLength, wType
+// A node's header: wLength, wValueLength, wType; its key follows.
+constexpr DWORD kLength = 0, kValueLength = 2, kType = 4, kHeaderSize = 6;
 constexpr WORD kTextType = 1;
 
 DWORD Align4(DWORD n) { return (n + 3) & ~DWORD(3); }
 DWORD BlockSize(DWORD resource) { return Align4(resource) + kTrailerSize + resource + 4; }
-
-WORD WordAt(const BYTE* p) {
-  WORD v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-DWORD DwordAt(const BYTE* p) {
-  DWORD v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
 
 // The resource that the last GetFileVersionInfoSizeA of this thread read,
 // kept for the GetFileVersionInfoA that follows it with its token.
@@ -73,7 +64,7 @@ bool FillBlock(const std::vector<BYTE>& resource, DWORD size, BYTE* block) {
   std::memcpy(block, resource.data(), copied);
   // A root length past the data (or too short for the root's own header)
   // is taken as the data's size, so that nothing beyond it is ever read.
-  const WORD declared = WordAt(block);
+  const WORD declared = ByteReader(block, copied).Word(kLength).value_or(0);
   const DWORD length = declared >= kHeaderSize && declared <= copied ? declared : copied;
   const WORD root = WORD(length);
   std::memcpy(block, &root, sizeof root);
@@ -101,32 +92,35 @@ struct Node {
 
 // Padding is zero bytes up to the next multiple of 4. Some writers leave it
 // out; then the next field (never zero where it starts) sits right there.
-DWORD SkipPadding(const BYTE* b, DWORD at, DWORD end) {
+DWORD SkipPadding(const ByteReader& b, DWORD at, DWORD end) {
   const DWORD aligned = std::min(Align4(at), end);
   for (DWORD i = at; i < aligned; ++i)
-    if (b[i] != 0) return at;
+    if (b.Byte(i) != 0) return at;
   return aligned;
 }
 
 // False when no node header fits before `limit` or the length cannot hold
 // one (a walk over siblings stops there, since it could not move on).
-bool ParseNode(const BYTE* b, DWORD at, DWORD limit, Node* n) {
-  if (at > limit || limit - at < kHeaderSize) return false;
-  const WORD length = WordAt(b + at);
-  if (length < kHeaderSize) return false;
+bool ParseNode(const ByteReader& b, DWORD at, DWORD limit, Node* n) {
+  const ByteReader inLimit = b.Until(limit);
+  const auto length = inLimit.Word(at + kLength), valueLength = inLimit.Word(at + kValueLength);
+  const auto type = inLimit.Word(at + kType);
+  if (!length || !valueLength || !type || *length < kHeaderSize) return false;
   n->start = at;
-  n->end = std::min(at + length, limit);
-  n->valueLength = WordAt(b + at + 2);
-  n->type = WordAt(b + at + 4);
+  n->end = std::min(at + *length, limit);
+  n->valueLength = *valueLength;
+  n->type = *type;
   n->keyChars = 0;
   n->keyValid = false;
+  const ByteReader inNode = b.Until(n->end);
   DWORD p = at + kHeaderSize;
-  for (; p + 2 <= n->end; p += 2, ++n->keyChars) {
-    if (WordAt(b + p) == 0) {
+  while (const auto c = inNode.Word(p)) {
+    p += 2;
+    if (*c == 0) {
       n->keyValid = true;
-      p += 2;
       break;
     }
+    ++n->keyChars;
   }
   n->value = SkipPadding(b, std::min(p, n->end), n->end);
   // Text lengths count characters; a text value is only read up to its NUL,
@@ -138,17 +132,17 @@ bool ParseNode(const BYTE* b, DWORD at, DWORD limit, Node* n) {
 
 char32_t FoldAscii(char32_t c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 
-bool KeyIs(const BYTE* b, const Node& n, std::string_view name) {
+bool KeyIs(const ByteReader& b, const Node& n, std::string_view name) {
   if (!n.keyValid || n.keyChars != name.size()) return false;
   for (DWORD i = 0; i < n.keyChars; ++i) {
-    const char32_t key = WordAt(b + n.start + kHeaderSize + 2 * i);
-    if (FoldAscii(key) != FoldAscii(UnicodeFromCp1250(static_cast<unsigned char>(name[i])))) return false;
+    const auto key = b.Word(n.start + kHeaderSize + 2 * i);
+    if (!key || FoldAscii(*key) != FoldAscii(UnicodeFromCp1250(static_cast<unsigned char>(name[i])))) return false;
   }
   return true;
 }
 
 // `parent` by value: callers step down with the same node as parent and child.
-bool FindChild(const BYTE* b, const Node parent, std::string_view name, Node* child) {
+bool FindChild(const ByteReader& b, const Node parent, std::string_view name, Node* child) {
   DWORD at = parent.children;
   while (ParseNode(b, at, parent.end, child)) {
     if (KeyIs(b, *child, name)) return true;
@@ -159,28 +153,22 @@ bool FindChild(const BYTE* b, const Node parent, std::string_view name, Node* ch
 
 // Converts the UTF-16 text at the node's value (up to its NUL or the node's
 // end) into `out`; returns the number of characters written before the NUL.
-DWORD ConvertText(const BYTE* b, const Node& n, BYTE* out) {
+DWORD ConvertText(const ByteReader& b, const Node& n, BYTE* out) {
+  const ByteReader text = b.Until(n.end);
   DWORD written = 0;
-  for (DWORD p = n.value; p + 2 <= n.end; p += 2) {
-    char32_t c = WordAt(b + p);
+  for (DWORD p = n.value; const auto unit = text.Word(p); p += 2) {
+    char32_t c = *unit;
     if (c == 0) break;
-    if (c >= 0xD800 && c <= 0xDBFF && p + 4 <= n.end) {
-      const char32_t low = WordAt(b + p + 2);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-        p += 2;
-      }
+    const auto low = text.Word(p + 2);
+    if (c >= 0xD800 && c <= 0xDBFF && low && *low >= 0xDC00 && *low <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (*low - 0xDC00);
+      p += 2;
     }
     const int byte = Cp1250FromUnicode(c);
     out[written++] = byte > 0 ? BYTE(byte) : BYTE('?');
   }
   out[written] = 0;
   return written;
-}
-
-bool Fail(DWORD error) {
-  SetLastError(error);
-  return false;
 }
 
 }  // namespace
@@ -210,13 +198,16 @@ BOOL GetFileVersionInfoA(LPCSTR path, DWORD handle, DWORD size, LPVOID data) {
 BOOL VerQueryValueA(LPCVOID block, LPCSTR subBlock, LPVOID* buffer, PUINT length) {
   if (!block || !subBlock || !buffer || !length) return Fail(ERROR_INVALID_PARAMETER);
   // The block is the caller's and is written only in the room for texts.
-  BYTE* b = static_cast<BYTE*>(const_cast<void*>(block));
-  const DWORD size = WordAt(b);
+  // A block that GetFileVersionInfoA filled starts with a whole node header.
+  BYTE* const start = static_cast<BYTE*>(const_cast<void*>(block));
+  const DWORD size = ByteReader(start, kHeaderSize).Word(kLength).value_or(0);
   const DWORD trailer = Align4(size);
-  if (size < kHeaderSize || DwordAt(b + trailer) != kTrailerMarker || DwordAt(b + trailer + 4) != size ||
-      DwordAt(b + trailer + 8) != ~size)
+  const ByteReader whole(start, trailer + kTrailerSize);
+  if (size < kHeaderSize || whole.Dword(trailer) != kTrailerMarker || whole.Dword(trailer + 4) != size ||
+      whole.Dword(trailer + 8) != ~size)
     return Fail(ERROR_INVALID_PARAMETER);
-  BYTE* room = b + trailer + kTrailerSize;
+  BYTE* room = start + trailer + kTrailerSize;
+  const ByteReader b(start, size);
 
   Node node;
   if (!ParseNode(b, 0, size, &node)) return Fail(ERROR_RESOURCE_TYPE_NOT_FOUND);
@@ -239,7 +230,7 @@ BOOL VerQueryValueA(LPCVOID block, LPCSTR subBlock, LPVOID* buffer, PUINT length
     // required, only that all of it is there.
     const DWORD fixed = std::min<DWORD>(node.valueLength, available);
     if (fixed < sizeof(VS_FIXEDFILEINFO)) return Fail(ERROR_RESOURCE_TYPE_NOT_FOUND);
-    *buffer = b + node.value;
+    *buffer = start + node.value;
     *length = fixed;
   } else if (node.type == kTextType || (inStringFileInfo && depth == 3)) {
     // A string table's values are text whatever their type says.
@@ -247,7 +238,7 @@ BOOL VerQueryValueA(LPCVOID block, LPCSTR subBlock, LPVOID* buffer, PUINT length
     *buffer = room + node.value;
     *length = chars ? chars + 1 : 0;
   } else {
-    *buffer = b + node.value;
+    *buffer = start + node.value;
     *length = std::min<DWORD>(node.valueLength, available);
   }
   return TRUE;

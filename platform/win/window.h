@@ -1,9 +1,13 @@
 // Windows: handles, window procedures, messages, dialogs and menus.
 //
-// One UI thread owns every window. SendMessageA from any other thread is
-// carried out by the UI thread (inside whatever loop it runs) while the
-// caller waits. A handle is never reused; a destroyed window's handle
-// answers every message with 0 at once, from any thread.
+// One UI thread owns every window. Each section below names the file that
+// carries it out and its rule for calls from other threads:
+// - any thread: carried out on the UI thread (inside whatever loop it runs)
+//   while the caller waits;
+// - UI thread only: fails at once elsewhere, answering 0, FALSE or null
+//   (-1 where the function fails with -1).
+// A handle is never reused; a destroyed window's handle answers every call
+// with 0 at once, from any thread.
 #pragma once
 
 #include "platform/win/messages.h"
@@ -12,19 +16,27 @@ using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 
+// --- Windows (qt/windows.cpp). UI thread only; IsWindow answers any thread at once.
+
 // Window classes the layer provides: "button", "static", "SysListView32",
-// "SysHeader32" and dialogs (created from templates).
+// "SysHeader32" and dialogs (created from templates). A top-level window
+// whose x is CW_USEDEFAULT is placed by the desktop.
+inline constexpr int CW_USEDEFAULT = int(0x80000000);
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menuOrId, HINSTANCE instance, LPVOID param);
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
 
+// --- Messages (qt/windows.cpp). Any thread.
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Carried out later by the UI thread; false for a destroyed window.
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-void PostQuitMessage(int exitCode);
+
+// --- Window procedures (qt/defproc.cpp, qt/windows.cpp). UI thread only.
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProcA(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// --- Attributes and relations (qt/attributes.cpp). Any thread.
 
 inline constexpr int GWLP_WNDPROC = -4;
 inline constexpr int GWLP_ID = -12;
@@ -50,7 +62,8 @@ HWND GetWindow(HWND window, UINT relation);
 HWND GetDlgItem(HWND dialog, int id);
 int GetDlgCtrlID(HWND window);
 
-// Geometry, in pixels. A child's position is relative to its parent's client area.
+// --- Geometry, visibility, focus and painting (qt/geometry.cpp). Any thread.
+// In pixels; a child's position is relative to its parent's client area.
 BOOL GetClientRect(HWND window, LPRECT rect);
 BOOL GetWindowRect(HWND window, LPRECT rect);
 BOOL ScreenToClient(HWND window, LPPOINT point);
@@ -98,17 +111,20 @@ inline constexpr UINT RDW_ERASE = 0x0004;
 inline constexpr UINT RDW_UPDATENOW = 0x0100;
 BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags);
 
+// --- Timers (qt/windows.cpp). Any thread.
 // Timers run on the UI thread. With a window and no procedure, WM_TIMER goes
 // to the window; with no window, the returned id names the timer.
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
 BOOL KillTimer(HWND window, UINT_PTR id);
 
-// Keyboard: the state of a key while a message is carried out (high bit set
-// when down), and input as if typed, delivered to the window with the focus.
+// --- Keyboard (qt/input.cpp). The state of a key while a message is
+// carried out (high bit set when down): UI thread only. Input as if typed,
+// delivered to the window with the focus: any thread.
 SHORT GetKeyState(int virtualKey);
 void keybd_event(BYTE virtualKey, BYTE scanCode, DWORD flags, ULONG_PTR extraInfo);
 
-// Dialogs from the templates of the executable's resources.
+// --- Dialogs from the templates of the executable's resources
+// (qt/dialogs.cpp). UI thread only.
 HWND CreateDialogParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM initParam);
 INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM initParam);
 BOOL EndDialog(HWND dialog, INT_PTR result);
@@ -118,9 +134,8 @@ BOOL MapDialogRect(HWND dialog, LPRECT rect);
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
 
-// Menus (the system menu of a window).
+// --- Menus: the system menu of a window (qt/menus.cpp). UI thread only.
 inline constexpr UINT MF_STRING = 0x0000;
-inline constexpr UINT MF_BYCOMMAND = 0x0000;
 inline constexpr UINT MF_GRAYED = 0x0001;
 inline constexpr UINT MF_DISABLED = 0x0002;
 inline constexpr UINT MF_BYPOSITION = 0x0400;
@@ -132,7 +147,11 @@ UINT GetMenuItemID(HMENU menu, int position);
 UINT GetMenuState(HMENU menu, UINT item, UINT flags);
 int GetMenuStringA(HMENU menu, UINT item, LPSTR buffer, int bufferMax, UINT flags);
 
-// --- The layer's own entry points (no counterpart on the original platform).
+// --- The loops, and the layer's own entry points, which have no counterpart
+// on the original platform (qt/window_system.cpp; IsUiThread: qt/ui_calls.cpp;
+// the hook and DiscardClicksMadeWhileBusy: qt/input.cpp). UI thread only, but
+// IsUiThread.
+void PostQuitMessage(int exitCode);
 
 // Starts the windowing system on the calling thread, which becomes the UI
 // thread. The toolkit is given the program name alone, so no command-line
@@ -146,6 +165,10 @@ int RunMessageLoop();
 // Carries out what is waiting for the UI thread, waiting up to `waitMs` for
 // something to arrive.
 void PumpWaitingMessages(int waitMs);
+// After a call that kept the UI thread busy: carries out what is waiting
+// for it, except the mouse clicks, which are dropped. A click on a window
+// that did not answer is not carried out later. Does nothing on other threads.
+void DiscardClicksMadeWhileBusy();
 
 // The class library's look at input before it is dispatched: true when it
 // handled the message (a dialog's keyboard handling, a tooltip's relay).

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/win/icon_image.h"
-#include "platform/win/png_writer.h"
+#include "res/tools/png_writer.h"
 #include "res/main_icon.h"
 
 namespace {

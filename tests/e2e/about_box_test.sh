@@ -43,7 +43,8 @@ sleep 0.3
 # The system menu, then its entry by its access key.
 xdotool key alt+space
 sleep 0.5
-import -window root -crop 300x150+0+0 "$artefacts/about_box_menu.png"
+eval "$(xdotool getwindowgeometry --shell "$main")"
+import -window root -crop "300x150+$X+$Y" "$artefacts/about_box_menu.png"
 xdotool key o
 about=$(timeout 10 xdotool search --sync --onlyvisible --name '^O aplikaci ORVEL Diagnostika$' | head -n1) ||
   fail "Alt+Space, o did not open the About box"

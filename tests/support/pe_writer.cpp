@@ -132,30 +132,38 @@ Layout Lay(const PeImage& pe) {
   const std::string block = WriteVersionBlock(pe);
   std::vector<Section> sections;
   std::uint32_t va = kSectionAlignment, raw = kHeadersSize;
-  const auto add = [&](const char* name, std::uint32_t size, std::uint32_t characteristics) {
-    const std::uint32_t rawSize = AlignUp(std::max<std::uint32_t>(size, 1), kFileAlignment);
-    sections.push_back({name, size, va, rawSize, raw, characteristics});
-    va += AlignUp(rawSize, kSectionAlignment);
-    raw += rawSize;
+  // `holdsBlock`: the section whose raw and virtual sizes the image's
+  // rawDataShortBy and virtualSizeExtra change.
+  const auto add = [&](const char* name, std::uint32_t size, std::uint32_t characteristics, bool holdsBlock) {
+    // The file keeps room for the whole content whatever the raw size says.
+    const std::uint32_t room = AlignUp(std::max<std::uint32_t>(size, 1), kFileAlignment);
+    std::uint32_t rawSize = room, virtualSize = size;
+    if (holdsBlock && pe.rawDataShortBy) rawSize = size - std::min(size, pe.rawDataShortBy);
+    if (holdsBlock) virtualSize = std::uint32_t(std::int64_t(size) + pe.virtualSizeExtra);
+    sections.push_back({name, virtualSize, va, rawSize, raw, characteristics});
+    va += AlignUp(std::max(rawSize, virtualSize), kSectionAlignment);
+    raw += room;
     return sections.back();
   };
-  add(".text", pe.codeSize, 0x60000020);
+  add(".text", pe.codeSize, 0x60000020, false);
   Layout layout;
   std::uint32_t dataRva = 0;
   if (pe.dataInOtherSection) {
-    const Section rdata = add(".rdata", std::uint32_t(block.size()), 0x40000040);
+    const Section rdata = add(".rdata", std::uint32_t(block.size()), 0x40000040, true);
     layout.pieces.push_back({rdata.rawOffset, block});
     dataRva = rdata.virtualAddress;
   }
   Section rsrc{};
   if (!pe.noResources) {
     const std::uint32_t dataAt = kTreeSize + pe.resourceGap;
-    rsrc = add(".rsrc", pe.dataInOtherSection ? kTreeSize : dataAt + std::uint32_t(block.size()), 0x40000040);
+    rsrc = add(".rsrc", pe.dataInOtherSection ? kTreeSize : dataAt + std::uint32_t(block.size()), 0x40000040,
+               !pe.dataInOtherSection);
     if (!pe.dataInOtherSection) {
       dataRva = rsrc.virtualAddress + dataAt;
       layout.pieces.push_back({rsrc.rawOffset + dataAt, block});
     }
-    layout.pieces.push_back({rsrc.rawOffset, ResourceTree(pe, dataRva, std::uint32_t(block.size()))});
+    const std::uint32_t declared = pe.declaredSize ? pe.declaredSize : std::uint32_t(block.size());
+    layout.pieces.push_back({rsrc.rawOffset, ResourceTree(pe, dataRva, declared)});
   }
   if (pe.tailSize) add(".reloc", pe.tailSize, 0x42000040);
 

@@ -28,6 +28,14 @@ struct PeImage {
   std::uint32_t resourceGap = 0;
   std::uint32_t tailSize = 0;
 
+  // The section that holds the resource, as the loader maps it: its raw data
+  // stops `rawDataShortBy` bytes before the resource's end (the file still
+  // holds the rest, unless truncateTo cuts it), and its virtual size ends
+  // `virtualSizeExtra` bytes after the resource's end (before it, when negative).
+  std::uint32_t rawDataShortBy = 0;
+  std::int32_t virtualSizeExtra = 0;
+  std::uint32_t declaredSize = 0;  // the resource's size in its data entry, when not 0
+
   // Misplaced but valid.
   bool varFileInfoFirst = false;    // VarFileInfo before StringFileInfo
   bool dataInOtherSection = false;  // the resource's bytes in .rdata, not .rsrc

@@ -10,7 +10,7 @@
 #include <ostream>
 
 #include "app/file_check_dlg.h"
-#include "platform/qt/layer.h"
+#include "platform/qt/windows.h"
 #include "platform/win/styles.h"
 #include "res/resource.h"
 #include "tests/support/ui.h"
@@ -56,7 +56,7 @@ TEST_F(Accessibility, EveryControlOfTheMainDialogHasARoleAndAName) {
         {IDC_SAVE, QAccessible::PushButton, u"Uložit"},
         {IDC_START_CHECK, QAccessible::PushButton, u"Zahájit kontrolu"},
         {IDC_STATIC, QAccessible::StaticText, nullptr},
-        {IDC_FILE_LIST, QAccessible::Tree, u"Název souboru, Verze souboru, Velikost, Datum"},
+        {IDC_FILE_LIST, QAccessible::Table, u"Název souboru, Verze souboru, Velikost, Datum"},
         {IDC_SUPPORT_LINK, QAccessible::Link, u"" ORVEL_SUPPORT_ADDRESS},
     };
     // The address is a link once its control tells of clicks (the link
@@ -81,21 +81,41 @@ TEST_F(Accessibility, EveryControlOfTheMainDialogHasARoleAndAName) {
     EXPECT_TRUE(intro.startsWith(Q(u"Tento program"))) << intro.toStdString();
     EXPECT_TRUE(intro.endsWith(Q(u"na adresu:"))) << intro.toStdString();
 
-    // The list tells its columns by their titles, as a table and as header
-    // cells.
+    // The list is a table: its columns by their titles, as descriptions and
+    // as header cells, and one row per file once rows are added, each cell
+    // under its column's header.
     QAccessibleInterface* list = InterfaceOf(dlg.m_fileList.m_hWnd);
     QAccessibleTableInterface* table = list->tableInterface();
     ASSERT_NE(table, nullptr);
     const QString titles[] = {Q(u"Název souboru"), Q(u"Verze souboru"), Q(u"Velikost"), Q(u"Datum")};
     ASSERT_EQ(table->columnCount(), 4);
     EXPECT_EQ(table->rowCount(), 0);
-    for (int c = 0; c < 4; ++c) {
-      EXPECT_EQ(table->columnDescription(c), titles[c]);
-      QAccessibleInterface* header = list->child(c);
-      ASSERT_NE(header, nullptr);
-      EXPECT_EQ(header->role(), QAccessible::ColumnHeader);
-      EXPECT_EQ(Name(header), titles[c]);
+    QStringList headers;
+    for (int i = 0; i < list->childCount(); ++i)
+      if (QAccessibleInterface* child = list->child(i); child && child->role() == QAccessible::ColumnHeader)
+        headers << Name(child);
+    EXPECT_EQ(headers, QStringList(std::begin(titles), std::end(titles)));
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(table->columnDescription(c), titles[c]);
+
+    const char* const rows[][4] = {{"a.dll", "1.0.0.1", "2048", "16.12.2026"}, {"b.txt", "", "0", "1.1.2000"}};
+    for (int r = 0; r < 2; ++r) {
+      dlg.m_fileList.InsertItem(r, rows[r][0]);
+      for (int c = 1; c < 4; ++c) dlg.m_fileList.SetItemText(r, c, rows[r][c]);
     }
+    ASSERT_TRUE(PumpUntil([&] { return table->rowCount() == 2; }));
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 4; ++c) {
+        SCOPED_TRACE(testing::Message() << "row " << r << ", column " << c);
+        QAccessibleInterface* cell = table->cellAt(r, c);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->role(), QAccessible::Cell);
+        EXPECT_EQ(Name(cell), QString::fromLatin1(rows[r][c]));
+        const QList<QAccessibleInterface*> header = cell->tableCellInterface()->columnHeaderCells();
+        ASSERT_EQ(header.size(), 1);
+        EXPECT_EQ(Name(header.front()), titles[c]);
+        // The toolkit makes new header cells on each call and keeps none.
+        for (QAccessibleInterface* h : header) QAccessible::deleteAccessibleInterface(QAccessible::registerAccessibleInterface(h));
+      }
     dlg.EndDialog(IDCANCEL);
   }});
 }
@@ -128,6 +148,7 @@ TEST_F(Accessibility, AStaticThatTellsOfClicksIsALinkPressedAsByTheMouse) {
     ASSERT_NE(actions, nullptr);
     EXPECT_FALSE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
     actions->doAction(QAccessibleActionInterface::pressAction());
+    PumpFor(50);
     EXPECT_EQ(dlg.clicks, 0);
 
     SetWindowLongA(link, GWL_STYLE, GetWindowLongA(link, GWL_STYLE) | LONG(SS_NOTIFY));
@@ -135,14 +156,18 @@ TEST_F(Accessibility, AStaticThatTellsOfClicksIsALinkPressedAsByTheMouse) {
     EXPECT_EQ(Name(iface), Q(u"" ORVEL_SUPPORT_ADDRESS));
     EXPECT_TRUE(iface->state().linked);
     ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    // The press returns before the click is carried out, as a mouse click
+    // holds no one while its handler runs (an error box, say).
     actions->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_EQ(dlg.clicks, 1);
+    EXPECT_EQ(dlg.clicks, 0);
+    EXPECT_TRUE(PumpUntil([&] { return dlg.clicks == 1; }));
 
     // A disabled link offers no press and ignores one.
     EnableWindow(link, FALSE);
     EXPECT_TRUE(iface->state().disabled);
     EXPECT_FALSE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
     actions->doAction(QAccessibleActionInterface::pressAction());
+    PumpFor(50);
     EXPECT_EQ(dlg.clicks, 1);
     dlg.EndDialog(IDCANCEL);
   }});

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/win/icon_image.h"
-#include "platform/win/png_writer.h"
+#include "res/tools/png_writer.h"
 #include "res/main_icon.h"
 #include "res/resource.h"
 #include "res/version_info.h"

@@ -1,14 +1,26 @@
 // The hyperlink label in a running dialog: set-up, fit, colours, hover under
 // capture, pointer, tooltip, click and end.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/file_check_dlg.h"
 #include "controls/link_label.h"
+#include "platform/qt/windows.h"
 #include "platform/win/shell.h"
 #include "platform/win/styles.h"
 #include "tests/support/box_recorder.h"
@@ -442,6 +454,122 @@ TEST_F(LinkLabel, ClickOpensTheTargetOrBeepsAndTellsWhy) {
   SetMessageBeepHandler(previousBeep);
   SetShellExecuteHandler(previousShell);
   unsetenv("ORVEL_REGISTRY");
+}
+
+// The process ids a launcher wrote into `log`, one a line.
+std::vector<pid_t> Launched(const std::string& log) {
+  std::vector<pid_t> pids;
+  std::ifstream in(log);
+  for (pid_t pid; in >> pid;) pids.push_back(pid);
+  return pids;
+}
+
+// A launcher that hangs keeps the window busy for the whole wait. The clicks
+// the user makes meanwhile wait in the window system's queue; they are
+// dropped, not carried out one after another once the window answers, each
+// starting another launcher and another wait. A click after the wait opens
+// again, and the one click does what any click does.
+TEST_F(LinkLabel, ClicksMadeWhileAnOpenIsUnderWayAreDropped) {
+  TempDir dir;
+  const std::string log = dir.path() + "/launched";
+  const std::string launcher = dir.Write("bin/xdg-open", "#!/bin/sh\necho $$ >>'" + log + "'\nexec sleep 60\n");
+  ASSERT_EQ(chmod(launcher.c_str(), 0755), 0);
+  const std::string path = getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin";
+  setenv("PATH", (dir.path() + "/bin:" + path).c_str(), 1);
+  unsetenv("ORVEL_XDG_OPEN");
+  setenv("ORVEL_REGISTRY", dir.Write("registry.reg", "Windows Registry Editor Version 5.00\r\n\r\n").c_str(), 1);
+  const ShellExecuteHandler previousShell = SetShellExecuteHandler(nullptr);
+  const MessageBeepHandler previousBeep = SetMessageBeepHandler(&RecordBeep);
+  g_beeps.clear();
+  BoxRecorder boxes;
+
+  HostDialog host;
+  RunModalScript(host, {[&] {
+    TestLabel& label = host.link;
+    label.SetTarget(kMailto);
+    QWidget* widget = layer::Find(label.m_hWnd)->widget;
+    ASSERT_NE(widget, nullptr);
+    const auto clicks = [&](int count) {
+      std::vector<QEvent*> events;
+      for (int i = 0; i < count; ++i)
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+          events.push_back(new QMouseEvent(type, QPointF(2, 2), widget->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                                           type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                           Qt::NoModifier));
+      return events;
+    };
+
+    // Three more clicks, queued by another thread as soon as the launcher of
+    // the first one runs, while the UI thread waits for it.
+    std::atomic<bool> queued{false};
+    std::thread user([&, events = clicks(3)] {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (Launched(log).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      for (QEvent* e : events) QCoreApplication::postEvent(widget, e);
+      queued = true;
+    });
+    SendMessageA(label.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    const bool queuedDuringTheWait = queued;
+    user.join();
+    ASSERT_TRUE(queuedDuringTheWait) << "the clicks came only after the wait";
+    PumpFor(300);
+    EXPECT_EQ(Launched(log).size(), 1u);
+    EXPECT_TRUE(label.m_bVisited) << "a launcher still running counts as started";
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_TRUE(g_beeps.empty());
+
+    for (QEvent* e : clicks(1)) QCoreApplication::postEvent(widget, e);
+    EXPECT_TRUE(PumpUntil([&] { return Launched(log).size() == 2; }));
+    PumpFor(300);
+    EXPECT_EQ(Launched(log).size(), 2u);
+    host.EndDialog(IDOK);
+  }});
+  for (pid_t pid : Launched(log)) kill(pid, SIGTERM);
+  SetMessageBeepHandler(previousBeep);
+  SetShellExecuteHandler(previousShell);
+  setenv("PATH", path.c_str(), 1);
+  unsetenv("ORVEL_REGISTRY");
+}
+
+// Only the clicks waiting at the busy loop's level are dropped: what the
+// wait's end carries out may open a box or a dialog, whose own loop still
+// takes clicks.
+TEST_F(LinkLabel, ClicksInALoopOpenedAfterTheWaitStillCount) {
+  const ShellExecuteHandler previousShell = SetShellExecuteHandler(&FakeShell::Open);
+  FakeShell::calls = 0;
+  FakeShell::answer = 42;
+  HostDialog host;
+  RunModalScript(host, {[&] {
+    TestLabel& label = host.link;
+    QWidget* widget = layer::Find(label.m_hWnd)->widget;
+    ASSERT_NE(widget, nullptr);
+    const auto click = [&] {
+      for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(
+            widget, new QMouseEvent(type, QPointF(2, 2), widget->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
+    };
+    click();  // made while busy: dropped
+    bool nestedLoopRan = false;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+          QEventLoop loop;  // as a box or a dialog runs its own
+          click();
+          QTimer::singleShot(200, &loop, &QEventLoop::quit);
+          loop.exec();
+          nestedLoopRan = true;
+        },
+        Qt::QueuedConnection);
+    DiscardClicksMadeWhileBusy();
+    EXPECT_TRUE(nestedLoopRan);
+    EXPECT_EQ(FakeShell::calls, 1) << "the click in the nested loop opens, the one made while busy does not";
+    PumpFor(100);
+    EXPECT_EQ(FakeShell::calls, 1);
+    host.EndDialog(IDOK);
+  }});
+  SetShellExecuteHandler(previousShell);
 }
 
 // The main dialog's link shows the bare address, fitted and underlined, and

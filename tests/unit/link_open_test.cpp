@@ -211,6 +211,33 @@ TEST_F(LinkOpen, ReadKeyDefaultTouchesTheOutputOnlyOnSuccess) {
   EXPECT_EQ(std::string(out), std::string(259, 'v'));
 }
 
+// A click reads the registry twice. The file is parsed once while its bytes
+// stay the same, and a change is seen at the next open: a rewrite of the same
+// size at once (time stamps may not tell), and one long after the last.
+TEST_F(LinkOpen, TheRegistryFileIsParsedOnceWhileItStaysTheSame) {
+  const std::string path = m_dir.Write("registry.reg", RegistryWithCommand("webA \"%1\""));
+  setenv("ORVEL_REGISTRY", path.c_str(), 1);
+  const unsigned long before = RegistryFileParseCount();
+  for (int click = 0; click < 3; ++click) {
+    EXPECT_EQ(Open("mailto:a@b.cz"), 42u);
+    EXPECT_EQ(g_seen.commandLine, "webA  mailto:a@b.cz");
+  }
+  EXPECT_EQ(RegistryFileParseCount() - before, 1u);
+
+  m_dir.Write("registry.reg", RegistryWithCommand("webB \"%1\""));
+  EXPECT_EQ(Open("mailto:a@b.cz"), 42u);
+  EXPECT_EQ(g_seen.commandLine, "webB  mailto:a@b.cz");
+  EXPECT_EQ(RegistryFileParseCount() - before, 2u);
+
+  // Once the file has not changed for a while, its status alone tells.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  for (int click = 0; click < 2; ++click) EXPECT_EQ(Open("mailto:a@b.cz"), 42u);
+  m_dir.Write("registry.reg", RegistryWithCommand("webC \"%1\""));
+  EXPECT_EQ(Open("mailto:a@b.cz"), 42u);
+  EXPECT_EQ(g_seen.commandLine, "webC  mailto:a@b.cz");
+  EXPECT_EQ(RegistryFileParseCount() - before, 3u);
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;

@@ -4,6 +4,7 @@
 #include "app/file_check_dlg.h"
 #include "platform/win/codepage.h"
 #include "platform/win/threads.h"
+#include "res/resource.h"
 #include "tests/support/ui.h"
 
 namespace {
@@ -131,6 +132,61 @@ TEST_F(MainDialog, IntroductionEndsBeforeTheAddressOnItsLastLine) {
     EXPECT_LT(addressRect.top, introRect.top + 4 * last.cy);
     dlg.EndDialog(IDCANCEL);
   }});
+}
+
+// What FitColumns sends to the list and its header, in order.
+struct Sent {
+  HWND window;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  bool operator==(const Sent&) const = default;
+};
+std::vector<Sent> g_sent;
+HWND g_header;
+WNDPROC g_listProc, g_headerProc;
+
+void PrintTo(const Sent& s, std::ostream* os) {
+  *os << (s.window == g_header ? "header" : "list") << std::hex << " 0x" << s.message << " (0x" << s.wParam << ", 0x"
+      << s.lParam << ")" << std::dec;
+}
+
+LRESULT RecordSent(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  g_sent.push_back({window, message, wParam, lParam});
+  return CallWindowProcA(window == g_header ? g_headerProc : g_listProc, window, message, wParam, lParam);
+}
+
+// The count is asked afresh before each comparison, the first and the last
+// included, and each column gets LVSCW_AUTOSIZE_USEHEADER in the low 16 bits.
+TEST_F(MainDialog, FitColumnsAsksTheCountBeforeEachColumnAndSizesItByItsHeader) {
+  for (int columns : {0, 1, 4}) {
+    const HWND dialog = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(IDD_MAIN), nullptr, nullptr, 0);
+    CListCtrl list;
+    list.m_hWnd = GetDlgItem(dialog, IDC_FILE_LIST);
+    for (int c = 0; c < columns; ++c) list.InsertColumn(c, "title");
+    const HWND listWindow = list.m_hWnd;
+    g_header = reinterpret_cast<HWND>(SendMessageA(listWindow, LVM_GETHEADER, 0, 0));
+    ASSERT_NE(g_header, nullptr);
+    g_listProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(listWindow, GWLP_WNDPROC, LONG_PTR(&RecordSent)));
+    g_headerProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(g_header, GWLP_WNDPROC, LONG_PTR(&RecordSent)));
+    g_sent.clear();
+
+    CFileCheckDlg::FitColumns(list);
+
+    std::vector<Sent> expected;
+    for (int c = 0;; ++c) {
+      expected.push_back({listWindow, LVM_GETHEADER, 0, 0});
+      expected.push_back({g_header, HDM_GETITEMCOUNT, 0, 0});
+      if (c == columns) break;
+      expected.push_back({listWindow, LVM_SETCOLUMNWIDTH, WPARAM(c), 0xFFFE});
+    }
+    EXPECT_EQ(g_sent, expected) << columns << " columns";
+    if (columns == 4) {
+      EXPECT_GT(list.GetColumnWidth(3), list.GetColumnWidth(0)) << "the last column fills the rest";
+    }
+    DestroyWindow(dialog);
+    list.m_hWnd = nullptr;
+  }
 }
 
 // Every way of closing, and what DoModal answers.

@@ -205,6 +205,27 @@ TEST(Version, MisplacedAndDamagedPartsGiveACleanOutcome) {
       {"self-referencing directory", [](PeImage& s) { s.selfReferencingDirectory = true; }, "", ""},
       {"no resources", [](PeImage& s) { s.noResources = true; }, "", ""},
       {"no version resource", [](PeImage& s) { s.noVersionResource = true; }, "", ""},
+      // As the loader maps the image: past a section's raw data, up to its
+      // virtual size, zeros, whatever the file holds there.
+      {"last bytes past the raw data", [](PeImage& s) { s.rawDataShortBy = 4; }, "1.2.3.4", "ORVEL s.r.o."},
+      {"last bytes past the raw data and the file",
+       [](PeImage& s) {
+         s.rawDataShortBy = 4;
+         s.truncateTo = 0x600 + 0x68 + WriteVersionBlock(s).size() - 4;
+       },
+       "1.2.3.4", "ORVEL s.r.o."},
+      {"last bytes past the raw data, in .rdata, PE32+",
+       [](PeImage& s) { s.rawDataShortBy = 4, s.dataInOtherSection = s.pe32plus = true; }, "1.2.3.4", "ORVEL s.r.o."},
+      {"raw data ends inside the file version",
+       [](PeImage& s) { s.rawDataShortBy = std::uint32_t(WriteVersionBlock(s).size()) - 52; }, "1.2.0.0", ""},
+      {"declared size past 64 KiB, all of it mapped",
+       [](PeImage& s) { s.declaredSize = s.virtualSizeExtra = 0x100000; }, "1.2.3.4", "ORVEL s.r.o."},
+      {"past the raw data and the virtual size",
+       [](PeImage& s) {
+         s.rawDataShortBy = 8;
+         s.virtualSizeExtra = -4;
+       },
+       "", ""},
   };
   TempDir dir;
   for (const Case& c : cases) {
@@ -277,6 +298,22 @@ TEST_F(VersionBlock, SmallerBlocksAreNeverOverrun) {
       ++whole;
   }
   EXPECT_GT(whole, 0);
+}
+
+TEST_F(VersionBlock, NoMoreThan64KiBOfAResourceIsRead) {
+  const auto sizeOf = [&](std::uint32_t declared) {
+    PeImage pe;
+    pe.declaredSize = declared;
+    pe.virtualSizeExtra = 0x200000;  // all of it mapped, as zeros past the raw data
+    const std::string image = dir.Write("declared.dll", WritePe(pe));
+    DWORD handle = 0;
+    return GetFileVersionInfoSizeA(image.c_str(), &handle);
+  };
+  const DWORD cap = sizeOf(0xFFFF);
+  EXPECT_GT(cap, sizeOf(0));
+  EXPECT_EQ(sizeOf(0x10000), cap);
+  EXPECT_EQ(sizeOf(0x100000), cap);
+  EXPECT_EQ(sizeOf(0xFFFFFFFF), cap);
 }
 
 TEST_F(VersionBlock, TheTokenServesOnlyItsOwnFile) {

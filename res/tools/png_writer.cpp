@@ -1,4 +1,4 @@
-#include "platform/win/png_writer.h"
+#include "res/tools/png_writer.h"
 
 #include <array>
 #include <algorithm>

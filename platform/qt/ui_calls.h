@@ -1,0 +1,94 @@
+// Work handed from other threads to the UI thread (ui_calls.cpp).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <unordered_set>
+
+#include "platform/win/window.h"
+
+namespace layer {
+
+// A piece of work the UI thread carries out for another thread.
+class UiCall {
+ public:
+  virtual ~UiCall() = default;
+  // On the UI thread. Must end, now or later, with Complete().
+  virtual void Run() = 0;
+  // Instead of Run(), when the window the call is for has been destroyed
+  // before the UI thread took it: the caller gets the default answer.
+  virtual void Cancel() { Complete(); }
+  // The window the call is for, if any.
+  HWND target{};
+  // The call handed over before this one, while both wait to be taken.
+  UiCall* next = nullptr;
+  // Releases the waiting thread; the call must not be touched afterwards.
+  void Complete();
+  void WaitForCompletion();
+  bool IsComplete() const { return m_state.load(std::memory_order_acquire) == 1; }
+
+ private:
+  std::atomic<uint32_t> m_state{0};  // 0 pending, 1 done, 2 pending with a sleeping waiter
+};
+
+// Hands `call` to the UI thread and waits until it is complete; false (the
+// call not run) when no UI thread takes calls.
+bool RunOnUiThread(UiCall& call);
+// Hands `call` to the UI thread without waiting; Run() deletes it. False
+// when no UI thread takes calls: the call stays the caller's.
+bool PostToUiThread(UiCall* call);
+// The same for a call for a window, handed over only while the window lives
+// (false otherwise), so that destroying it cancels every call still queued.
+bool RunOnUiThreadFor(HWND window, UiCall& call);
+bool PostToUiThreadFor(HWND window, UiCall* call);
+
+// Windows live for other threads: from their creation until their
+// destruction begins. Ending their life cancels the calls queued for them.
+void MarkLive(HWND window);
+void MarkDead(const std::unordered_set<HWND>& windows);
+bool IsLive(HWND window);
+
+// The UI thread starts taking calls, and stops (answering those still queued).
+void MarkUiThread();
+void StartUiCallPump();
+void StopUiCallPump();
+
+// A function run on the UI thread for another thread, with its result.
+template <class F>
+struct FunctionCall final : UiCall {
+  F& fn;
+  decltype(fn()) result{};
+  explicit FunctionCall(F& f) : fn(f) {}
+  void Run() override {
+    result = fn();
+    Complete();
+  }
+};
+
+// The rule each function of the layer's headers follows when a thread other
+// than the UI thread calls it (the headers say which):
+// - any thread: the call is carried out on the UI thread while the caller
+//   waits; a default answer when no UI thread runs;
+// - UI thread only: the call fails at once, answering 0, FALSE or null (or
+//   the failure answer given).
+// A call for a `target` window is handed over only while the window lives.
+template <class F>
+auto AnyThread(F&& fn, HWND target = nullptr) -> decltype(fn()) {
+  if (IsUiThread()) return fn();
+  FunctionCall<F> call(fn);
+  target ? RunOnUiThreadFor(target, call) : RunOnUiThread(call);
+  return call.result;
+}
+
+template <class F>
+auto UiThreadOnly(F&& fn) {
+  if (IsUiThread()) return fn();
+  return decltype(fn())();
+}
+
+template <class R, class F>
+R UiThreadOnly(R failed, F&& fn) {
+  return IsUiThread() ? R(fn()) : failed;
+}
+
+}  // namespace layer

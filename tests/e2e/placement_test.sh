@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# Where the dialogs open on X11, and the name the window gives the desktop.
+#
+# Without a window manager (bare Xvfb) the main dialog opens in the middle
+# of the screen and asks for no position of its own; with one (openbox) the
+# window manager places it. Either way the About box opens at its template's
+# position, 0, 0, relative to the main dialog's client area, wherever the
+# main dialog has been moved. The window's WM_CLASS is what the desktop
+# entry's StartupWMClass names. Keeps placement_bare.png and
+# placement_wm.png in the artefact folder.
+#
+#   placement_test.sh <orvel-diag binary> <artefact folder>
+set -euo pipefail
+
+. "$(dirname "$0")/common.sh" "$@"
+here=$(cd "$(dirname "$0")" && pwd)
+
+command -v openbox >/dev/null || fail "openbox is missing (scripts/deps installs it)"
+write_registry "$work/common"
+
+wm_pid=""
+stop_all() {
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
+  cleanup
+}
+trap stop_all EXIT
+
+running() { kill -0 "$app_pid" 2>/dev/null; }
+start_program() {
+  env -u QT_QPA_PLATFORM ORVEL_REGISTRY="$work/registry.reg" "$bin" >"$work/app.log" 2>&1 &
+  app_pid=$!
+  main=$(timeout 10 xdotool search --sync --onlyvisible --name '^ORVEL Diagnostika$' | head -n1) ||
+    fail "the main window did not appear"
+  sleep 0.5
+}
+end_program() {
+  xdotool windowfocus --sync "$main" 2>/dev/null || true
+  xdotool key Escape
+  for _ in $(seq 50); do
+    running || break
+    sleep 0.1
+  done
+  running && fail "Esc did not end the program"
+  wait "$app_pid" || fail "the program ended with status $?"
+  app_pid=""
+}
+# The client area's position of a window, as "X Y".
+client_at() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  echo "$X $Y"
+}
+# Opens the About box from the main dialog's own system menu (Shift+F10,
+# "o"); prints the box's window.
+open_about() {
+  xdotool windowfocus --sync "$main" 2>/dev/null || true
+  xdotool key shift+F10
+  sleep 0.5
+  xdotool key o
+  timeout 10 xdotool search --sync --onlyvisible --name '^O aplikaci ORVEL Diagnostika$' | head -n1 ||
+    fail "Shift+F10, o did not open the About box"
+}
+close_about() {
+  xdotool key Return
+  for _ in $(seq 50); do
+    xdotool search --onlyvisible --name '^O aplikaci ORVEL Diagnostika$' >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  fail "Enter did not close the About box"
+}
+# The frame's top-left corner of a window: its client area less the frame
+# extents the window manager reports (none without one).
+frame_at() {
+  local x y left top
+  read -r x y < <(client_at "$1")
+  read -r left _ top _ < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ',' || true)
+  echo "$((x - ${left:-0})) $((y - ${top:-0}))"
+}
+
+start_display 1024x768
+
+# --- Without a window manager.
+start_program
+class=$(xprop -id "$main" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = //p')
+startup=$(sed -n 's/^StartupWMClass=//p' "$(compgen -G "$here/../../res/desktop/*.desktop" | head -n1)")
+[ -n "$startup" ] || fail "the desktop entry has no StartupWMClass"
+[ "$class" = "\"$startup\", \"$startup\"" ] || fail "WM_CLASS is $class; the desktop entry says $startup"
+
+eval "$(xdotool getwindowgeometry --shell "$main")"
+echo "bare X: main dialog at $X,$Y, ${WIDTH}x$HEIGHT; WM_CLASS $class"
+within() { local d=$(($1 - $2)); [ "${d#-}" -le "${3:-1}" ]; }
+within "$X" $(((1024 - WIDTH) / 2)) && within "$Y" $(((768 - HEIGHT) / 2)) ||
+  fail "without a window manager the main dialog is at $X,$Y, not in the middle of the screen"
+read -r main_x main_y < <(client_at "$main")
+about=$(open_about)
+read -r about_x about_y < <(client_at "$about")
+import -window root "$artefacts/placement_bare.png"
+[ "$about_x $about_y" = "$main_x $main_y" ] ||
+  fail "the About box is at $about_x,$about_y, not at the main dialog's client area $main_x,$main_y"
+close_about
+end_program
+
+# --- Under a window manager.
+openbox --sm-disable >"$work/wm.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 50); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+
+start_program
+xprop -id "$main" WM_NORMAL_HINTS | grep -qi 'specified location' &&
+  fail "under a window manager the main dialog still asks for a position: $(xprop -id "$main" WM_NORMAL_HINTS)"
+# The About box follows the main dialog wherever it is moved.
+for to in "300 250" "60 40"; do
+  read -r to_x to_y <<<"$to"
+  xdotool windowmove --sync "$main" "$to_x" "$to_y"
+  sleep 0.5
+  read -r main_x main_y < <(client_at "$main")
+  about=$(open_about)
+  sleep 0.5
+  read -r frame_x frame_y < <(frame_at "$about")
+  echo "window manager: main dialog's client area at $main_x,$main_y; About box's frame at $frame_x,$frame_y"
+  [ "$frame_x $frame_y" = "$main_x $main_y" ] ||
+    fail "the About box's frame is at $frame_x,$frame_y, not at the main dialog's client area $main_x,$main_y"
+  import -window root "$artefacts/placement_wm.png"
+  close_about
+done
+end_program
+
+echo "PASS: centred without a window manager, placed by openbox; the About box at the main dialog's client area; WM_CLASS matches StartupWMClass"

@@ -1,0 +1,218 @@
+#!/usr/bin/env bash
+# The program on a Wayland-only session, as a person would use it: a
+# headless sway (no X server anywhere), keys typed with wtype, a pointer of
+# our own through the compositor's virtual-pointer protocol, screenshots
+# with grim. Checks that the window is native (xdg-shell) and carries the
+# desktop entry's id as its app_id, that a keyboard scan and the About box
+# work, and that the hand pointer over the link stays while its tooltip
+# shows. Keeps wayland_main.png and wayland_link_tooltip.png in the
+# artefact folder.
+#
+# sway refuses to run as root: it runs as the unprivileged user "nobody".
+#
+#   wayland_test.sh <orvel-diag binary> <artefact folder>
+set -euo pipefail
+
+. "$(dirname "$0")/common.sh" "$@"
+here=$(cd "$(dirname "$0")" && pwd)
+
+for tool in sway wtype grim swaymsg setpriv /usr/bin/python3 convert; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps installs it)"
+done
+py=/usr/bin/python3
+
+shared="$work/common/Dezadovu Shared"
+mkdir -p "$shared"
+printf 'MZ' >"$shared/komponenta.dll"
+head -c 2048 /dev/zero >"$shared/data.bin"
+write_registry "$work/common"
+
+# The compositor's runtime folder belongs to its user.
+runtime="$work/runtime"
+mkdir -p "$runtime"
+chmod 755 "$work"
+chown nobody "$runtime"
+chmod 700 "$runtime"
+cat >"$runtime/sway.conf" <<'CONF'
+output HEADLESS-1 resolution 1024x768 position 0 0
+CONF
+chmod 644 "$runtime/sway.conf"
+
+sway_pid=""
+pointer_pid=""
+stop_session() {
+  exec 8>&- 2>/dev/null || true
+  [ -n "$pointer_pid" ] && kill "$pointer_pid" 2>/dev/null || true
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$sway_pid" ] && kill "$sway_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  cleanup
+}
+trap stop_session EXIT
+
+env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
+  WLR_RENDERER=pixman setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups \
+  sway -c "$runtime/sway.conf" >"$work/sway.log" 2>&1 &
+sway_pid=$!
+for _ in $(seq 100); do
+  compgen -G "$runtime/wayland-*" >/dev/null && compgen -G "$runtime/sway-ipc.*" >/dev/null && break
+  sleep 0.1
+done
+socket=$(cd "$runtime" && compgen -G 'wayland-[0-9]' | head -n1) || { cat "$work/sway.log" >&2; fail "sway did not start"; }
+export XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket"
+SWAYSOCK=$(compgen -G "$runtime/sway-ipc.*" | head -n1)
+export SWAYSOCK
+unset DISPLAY
+
+# The windows of the program as "app_id<TAB>shell<TAB>x<TAB>y<TAB>w<TAB>h<TAB>name", one a
+# line, with the position and size of the window's content on the output.
+windows() {
+  swaymsg -r -t get_tree | "$py" -c '
+import json, sys
+def walk(node):
+    if node.get("pid") and node.get("type") in ("con", "floating_con"):
+        r, w = node["rect"], node["window_rect"]
+        print("\t".join(str(v) for v in (node.get("app_id"), node.get("shell"), r["x"] + w["x"], r["y"] + w["y"], w["width"], w["height"], node.get("name"))))
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        walk(child)
+walk(json.load(sys.stdin))'
+}
+# Waits up to ten seconds for a window named $1 (exactly); prints its line.
+await_window() {
+  local line
+  for _ in $(seq 100); do
+    line=$(windows | awk -F'\t' -v name="$1" '$7 == name' | head -n1)
+    [ -n "$line" ] && { echo "$line"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+await_no_window() {
+  for _ in $(seq 50); do
+    windows | awk -F'\t' -v name="$1" '$7 == name { found = 1 } END { exit !found }' || return 0
+    sleep 0.1
+  done
+  return 1
+}
+running() { kill -0 "$app_pid" 2>/dev/null; }
+# Types keys. wtype brings a keyboard of its own each time: the program needs
+# a moment to take its keymap before the first key, and the keys before the
+# keyboard goes.
+keys() { wtype -s 300 "$@" -s 300; }
+
+env -u QT_QPA_PLATFORM -u DISPLAY ORVEL_REGISTRY="$work/registry.reg" "$bin" >"$work/app.log" 2>&1 &
+app_pid=$!
+
+main=$(await_window "ORVEL Diagnostika") || fail "the main window did not appear on Wayland"
+IFS=$'\t' read -r app_id shell win_x win_y win_w win_h _ <<<"$main"
+desktop_id=$(basename "$(compgen -G "$here/../../res/desktop/*.desktop" | head -n1)" .desktop)
+[ "$shell" = xdg_shell ] || fail "the window is not a native Wayland window (shell '$shell')"
+[ "$app_id" = "$desktop_id" ] || fail "the app_id is '$app_id', not the desktop entry's id '$desktop_id'"
+echo "native window, app_id $app_id, at $win_x,$win_y ${win_w}x$win_h"
+
+# A keyboard scan: two Tabs from "Zavřít" reach "Zahájit kontrolu".
+sleep 0.5
+keys -k Tab -k Tab -k space
+await_window "Informace" >/dev/null || fail "the keyboard scan showed no completion box"
+sleep 0.3
+keys -k Return
+await_no_window "Informace" || fail "Enter did not dismiss the completion box"
+sleep 0.5
+grim "$artefacts/wayland_main.png"
+
+# The About box through the dialog's own system menu (Shift+F10, "o").
+keys -M shift -k F10 -m shift -s 500 o
+about=$(await_window "O aplikaci ORVEL Diagnostika") || fail "Shift+F10, o did not open the About box"
+[ "$(cut -f1 <<<"$about")" = "$desktop_id" ] || fail "the About box's app_id is not $desktop_id"
+keys -k Return
+await_no_window "O aplikaci ORVEL Diagnostika" || fail "Enter did not close the About box"
+sleep 0.3
+
+# The pointer. The address (control 1005 at 109, 31 dialog units of 7 x 13
+# pixels) is at 191, 50 of the window's content.
+mkfifo "$work/pointer"
+"$py" "$here/wayland_pointer.py" 1024 768 <"$work/pointer" >"$work/pointer.log" 2>&1 &
+pointer_pid=$!
+exec 8>"$work/pointer"
+point() {
+  local before
+  before=$(grep -c '^ok' "$work/pointer.log" || true)
+  echo "$*" >&8
+  for _ in $(seq 50); do
+    [ "$(grep -c '^ok' "$work/pointer.log" || true)" -gt "$before" ] && return 0
+    sleep 0.1
+  done
+  cat "$work/pointer.log" >&2
+  fail "the compositor did not take the pointer's '$*'"
+}
+for _ in $(seq 50); do grep -q '^ready' "$work/pointer.log" && break; sleep 0.1; done
+grep -q '^ready' "$work/pointer.log" || { cat "$work/pointer.log" >&2; fail "no virtual pointer"; }
+
+# Over the address (its left end at 178 of the content), well inside it.
+label_x=$((win_x + 178 + 70))
+label_y=$((win_y + 50 + 6))
+# Over the dialog's plain background, below the list.
+plain_x=$((win_x + 100))
+plain_y=$((win_y + 325))
+
+# The pointer's outline at (x, y): the near-black pixels from just left of
+# it down and to the right, as "x,y" pairs. Nothing else drawn there is black
+# (the address is blue, the background grey). The compositor draws the
+# pointer into every screenshot.
+outline() {
+  grim -g "$(($1 - 4)),$2 20x16" "$work/outline.png"
+  convert "$work/outline.png" txt:- |
+    awk -F'[ ,:()]+' 'NR > 1 && $3 < 48 && $4 < 48 && $5 < 48 { printf "%s,%s ", $1, $2 }'
+}
+# Whether the tooltip (the toolkit's tooltip colour) shows below (x, y).
+tip_shows() {
+  grim -g "$(($1 - 40)),$(($2 + 10)) 300x40" "$work/tip.png"
+  [ "$(convert "$work/tip.png" -fill black +opaque '#FFFFDC' -fill white -opaque '#FFFFDC' \
+    -format '%[fx:int(mean*w*h+0.5)]' info:)" -gt 200 ]
+}
+
+# The arrow, over the plain background.
+point move "$plain_x" $((plain_y + 2))
+point move "$plain_x" "$plain_y"
+sleep 0.3
+arrow=$(outline "$plain_x" "$plain_y")
+[ -n "$arrow" ] || fail "no pointer drawn over the dialog"
+
+# The hand: just moved onto the address, before its tooltip has had time
+# (half a second) to show.
+hand=""
+for _ in 1 2 3; do
+  point move $((label_x - 3)) "$label_y"
+  point move "$label_x" "$label_y"
+  hand=$(outline "$label_x" "$label_y")
+  tip_shows "$label_x" "$label_y" || break
+  hand=""
+  point move "$plain_x" "$plain_y"
+  sleep 0.5
+done
+[ -n "$hand" ] || fail "the tooltip showed before the pointer could be looked at"
+[ "$hand" != "$arrow" ] || fail "the pointer over the address is the arrow"
+
+# Once the tooltip shows, the pointer must still be the hand.
+sleep 1.2
+tip_shows "$label_x" "$label_y" || fail "no tooltip under the address"
+grim "$artefacts/wayland_link_tooltip.png"
+with_tip=$(outline "$label_x" "$label_y")
+if [ "$with_tip" != "$hand" ]; then
+  [ "$with_tip" = "$arrow" ] && fail "the pointer turned into the arrow when the tooltip showed"
+  fail "the pointer changed when the tooltip showed"
+fi
+
+# Esc ends the program, with status 0.
+point move "$plain_x" "$plain_y"
+keys -k Escape
+for _ in $(seq 50); do
+  running || break
+  sleep 0.1
+done
+running && fail "Esc did not end the program"
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+echo "PASS: native on Wayland as $app_id; keyboard scan, About box; the hand stays while the tooltip shows; screenshots in $artefacts"
