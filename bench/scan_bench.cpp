@@ -3,8 +3,9 @@
 // the completion box against the floor of touching each file at all (open,
 // fstat, read 4 KiB, close), the longest gap between turns of the UI
 // thread's event loop during the scan, the CPU the scan took (the UI thread,
-// the process, and the X server when one is named) and what other processes
-// took of the cores meanwhile, the report written by "Uložit", and the
+// the worker, the process, and the X server when one is named), how often the
+// UI thread and the worker gave up their cores, and what other processes took
+// of the cores meanwhile, the report written by "Uložit", and the
 // resident memory above the idle dialog; then the cost of one SendMessageA
 // round trip from a worker, quiet and while a scan runs, the paging of the
 // last list, and the UI thread's CPU while nothing runs.
@@ -215,6 +216,23 @@ double TaskRunMs(pid_t tid) {
   schedstat >> ns;
   return ns / 1e6;
 }
+// How often one thread of this process gave up its core: waiting for
+// something (voluntary) or taken from it. Counts do not depend on the load
+// the way times do.
+struct Switches {
+  double voluntary = 0, taken = 0;
+  Switches operator-(const Switches& o) const { return {voluntary - o.voluntary, taken - o.taken}; }
+};
+Switches TaskSwitches(pid_t tid) {
+  std::ifstream status("/proc/self/task/" + std::to_string(tid) + "/status");
+  Switches s;
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.compare(0, 24, "voluntary_ctxt_switches:") == 0) s.voluntary = std::atof(line.c_str() + 24);
+    if (line.compare(0, 27, "nonvoluntary_ctxt_switches:") == 0) s.taken = std::atof(line.c_str() + 27);
+  }
+  return s;
+}
 
 // --- The folders.
 
@@ -320,11 +338,13 @@ pid_t g_uiTid = 0;
 // scan's worker, right after the time is taken).
 struct CpuMark {
   double uiMs = 0, processMs = 0, machineMs = 0;
+  Switches ui;
   ProcessCpu xserver;
 };
 CpuMark MarkCpu() {
   CpuMark m;
   m.uiMs = TaskRunMs(g_uiTid);
+  m.ui = TaskSwitches(g_uiTid);
   m.processMs = ProcessCpuMs();
   m.machineMs = MachineBusyMs();
   if (g_xserverPid) m.xserver = CpuOf(g_xserverPid);
@@ -334,9 +354,14 @@ CpuMark MarkCpu() {
 std::atomic<bool> g_boxShown{false};
 Clock::time_point g_boxTime;
 CpuMark g_cpuAtBox;
+// The scan's worker, from its start to the box.
+double g_workerCpuMs = 0;
+Switches g_worker;
 int AnswerBox(HWND, LPCSTR, LPCSTR, UINT) {
   g_boxTime = Clock::now();
   g_cpuAtBox = MarkCpu();
+  g_workerCpuMs = ThreadCpuMs();
+  g_worker = TaskSwitches(gettid());
   g_boxShown = true;
   return IDOK;
 }
@@ -363,7 +388,7 @@ void Beat(HWND, UINT, UINT_PTR, DWORD) {
 struct ScanFigures {
   double floorMs = 0;
   std::vector<double> ms, stallMs, overFrame;
-  std::vector<double> uiCpuMs, processCpuMs, xserverCpuMs, xserverUserMs, xserverSystemMs, othersCpuMs;
+  std::vector<double> uiCpuMs, workerCpuMs, uiSwitches, uiTaken, workerSwitches, workerTaken, processCpuMs, xserverCpuMs, xserverUserMs, xserverSystemMs, othersCpuMs;
 };
 
 Clock::time_point g_click;
@@ -389,6 +414,12 @@ void NoteScan(ScanFigures& figures) {
   figures.stallMs.push_back(g_longestGapMs);
   figures.overFrame.push_back(g_gapsOverFrame);
   figures.uiCpuMs.push_back(g_cpuAtBox.uiMs - g_cpuAtClick.uiMs);
+  figures.workerCpuMs.push_back(g_workerCpuMs);
+  const Switches ui = g_cpuAtBox.ui - g_cpuAtClick.ui;
+  figures.uiSwitches.push_back(ui.voluntary);
+  figures.uiTaken.push_back(ui.taken);
+  figures.workerSwitches.push_back(g_worker.voluntary);
+  figures.workerTaken.push_back(g_worker.taken);
   figures.processCpuMs.push_back(g_cpuAtBox.processMs - g_cpuAtClick.processMs);
   const ProcessCpu x = g_cpuAtBox.xserver - g_cpuAtClick.xserver;
   figures.xserverCpuMs.push_back(x.runMs);
@@ -396,6 +427,11 @@ void NoteScan(ScanFigures& figures) {
   figures.xserverSystemMs.push_back(x.systemMs);
   const double machine = g_cpuAtBox.machineMs - g_cpuAtClick.machineMs;
   figures.othersCpuMs.push_back(std::max(0.0, machine - figures.processCpuMs.back() - x.runMs));
+}
+
+std::vector<double> PerFile(std::vector<double> v, int files) {
+  for (double& x : v) x /= files;
+  return v;
 }
 
 void PrintScans(const Folder& folder, const ScanFigures& f, int rows) {
@@ -406,8 +442,14 @@ void PrintScans(const Folder& folder, const ScanFigures& f, int rows) {
   std::printf("stall   %6d files: longest UI gap %.1f ms (rounds: %s; %u ms heartbeat); gaps over %.0f ms: %s\n",
               folder.files, Worst(f.stallMs), Listed(f.stallMs, "%.1f").c_str(), g_beatMs, kFrameMs,
               Listed(f.overFrame, "%.0f").c_str());
-  std::printf("cpu     %6d files: per scan, UI thread %s ms; whole process %s ms\n", folder.files,
-              Listed(f.uiCpuMs, "%.0f").c_str(), Listed(f.processCpuMs, "%.0f").c_str());
+  std::printf("cpu     %6d files: per scan, UI thread %s ms; worker %s ms; whole process %s ms\n", folder.files,
+              Listed(f.uiCpuMs, "%.0f").c_str(), Listed(f.workerCpuMs, "%.0f").c_str(),
+              Listed(f.processCpuMs, "%.0f").c_str());
+  std::printf("switches %5d files: per file, UI thread %s waiting, %s taken; worker %s waiting, %s taken\n",
+              folder.files, Listed(PerFile(f.uiSwitches, folder.files), "%.2f").c_str(),
+              Listed(PerFile(f.uiTaken, folder.files), "%.2f").c_str(),
+              Listed(PerFile(f.workerSwitches, folder.files), "%.2f").c_str(),
+              Listed(PerFile(f.workerTaken, folder.files), "%.2f").c_str());
   if (g_xserverPid)
     std::printf("xserver %6d files: per scan %s ms CPU (user %s, system %s ms, in 10 ms ticks)\n", folder.files,
                 Listed(f.xserverCpuMs, "%.0f").c_str(), Listed(f.xserverUserMs, "%.0f").c_str(),
