@@ -54,6 +54,8 @@ std::deque<UiCall*> g_held;
 // Calls the UI thread is carrying out, one inside another when a call's
 // handler runs a loop of its own; UI thread only.
 int g_running = 0;
+// The core last published in g_handOff.uiCpu; UI thread only.
+int g_uiCpu = -1;
 int g_eventFd = -1;
 QSocketNotifier* g_notifier = nullptr;
 
@@ -147,8 +149,8 @@ void Burst() {
   for (int calls = 0;;) {
     if (UiCall* call = TakeOldest()) {
       callerCpu = call->callerCpu;
-      const int cpu = sched_getcpu();
-      if (cpu != g_handOff.uiCpu.load(std::memory_order_relaxed)) g_handOff.uiCpu.store(cpu, std::memory_order_relaxed);
+      // Published only when it changes: the line it shares is the callers'.
+      if (const int cpu = sched_getcpu(); cpu != g_uiCpu) g_handOff.uiCpu.store(g_uiCpu = cpu, std::memory_order_relaxed);
       ++g_running;
       call->Run();
       --g_running;
