@@ -165,7 +165,7 @@ Layout Lay(const PeImage& pe) {
     const std::uint32_t declared = pe.declaredSize ? pe.declaredSize : std::uint32_t(block.size());
     layout.pieces.push_back({rsrc.rawOffset, ResourceTree(pe, dataRva, declared)});
   }
-  if (pe.tailSize) add(".reloc", pe.tailSize, 0x42000040);
+  if (pe.tailSize) add(".reloc", pe.tailSize, 0x42000040, false);
 
   // DOS header, PE signature, file header, optional header, section table.
   std::string h(kHeadersSize, '\0');
