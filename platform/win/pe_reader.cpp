@@ -43,8 +43,7 @@ constexpr DWORD kVersionType = 16;
 }  // namespace pe
 
 // Reads from a file through a small window that one pread() fills, so that
-// neighbouring reads (headers, directory entries, a small resource after its
-// directory) cost one call.
+// neighbouring reads (headers, directory entries) cost one call.
 class FileWindow : public BoundedReads<FileWindow> {
  public:
   explicit FileWindow(int fd) : m_fd(fd) {}
@@ -66,8 +65,8 @@ class FileWindow : public BoundedReads<FileWindow> {
         }
         return true;
       }
-      // From the page that holds the first byte: the window covers the whole read.
-      if (!Fill(offset & ~std::uint64_t(kPage - 1)) || !inWindow()) return false;
+      const std::uint64_t start = offset & ~std::uint64_t(kPage - 1);
+      if (!Fill(start, offset + size - start > kPage ? 2 * kPage : kPage) || !inWindow()) return false;
     }
     std::memcpy(out, m_buffer + (offset - m_start), size);
     return true;
@@ -75,17 +74,14 @@ class FileWindow : public BoundedReads<FileWindow> {
 
  private:
   static constexpr std::size_t kPage = 4096;
-  // Small images whole, and in most larger ones the version resource with
-  // the directory that leads to it.
-  static constexpr std::size_t kWindow = 4 * kPage;
 
   // One pread(); a short one means the end of the file, and the window then
   // holds what there is.
-  bool Fill(std::uint64_t start) const {
+  bool Fill(std::uint64_t start, std::size_t size) const {
     m_start = start;
     m_filled = 0;
     ssize_t got;
-    do got = pread(m_fd, m_buffer, kWindow, off_t(start));
+    do got = pread(m_fd, m_buffer, size, off_t(start));
     while (got < 0 && errno == EINTR);
     if (got < 0) return false;
     m_filled = std::size_t(got);
@@ -96,7 +92,7 @@ class FileWindow : public BoundedReads<FileWindow> {
   // Only a cache of the file's bytes: filling it changes nothing a read sees.
   mutable std::uint64_t m_start = 0;
   mutable std::size_t m_filled = 0;
-  alignas(16) mutable BYTE m_buffer[kWindow];
+  alignas(16) mutable BYTE m_buffer[2 * kPage];
 };
 
 // A PE image in a file. Its own reads are at RVAs; m_file's at file offsets.
