@@ -158,8 +158,9 @@ struct LastOpened {
 thread_local std::optional<LastOpened> t_lastOpened;
 
 // Whether two statuses are of the same file, unchanged in everything that
-// decides whether it opens: any change of its mode, owner or access list
-// (and any write) moves the status change time.
+// decides whether it opens for this process (whose user never changes): any
+// change of its mode, owner or access list (and any write) moves the status
+// change time.
 bool SameFileUnchanged(const struct statx& a, const struct statx& b) {
   return a.stx_dev_major == b.stx_dev_major && a.stx_dev_minor == b.stx_dev_minor && a.stx_ino == b.stx_ino &&
          a.stx_mode == b.stx_mode && a.stx_uid == b.stx_uid && a.stx_gid == b.stx_gid &&
@@ -192,9 +193,9 @@ int OpenRegularFile(LPCSTR path) {
   return fd;
 }
 
-// A file handle: what the file was when it opened. Nothing reads through a
-// handle, and the handle allows no sharing, so nothing changes the file
-// while it is open where that is enforced.
+// A file handle: the file's status when it opened. Nothing reads through a
+// handle, and a handle allows no sharing: where sharing is enforced, nothing
+// changes the file while it is open.
 class OpenFile final : public KernelObject {
  public:
   explicit OpenFile(const struct statx& status) : m_status(status) {}
