@@ -1,7 +1,9 @@
 // The report-style list view and its header.
 //
 // The rows live in a model of our own, as code page 1250 texts converted only
-// for display. Appended rows reach the view in batches (a few times a second
+// for display, each row one string of its cells joined by NULs (a cell comes
+// from a C string, so it holds none): a few dozen bytes a row, where a string
+// for each cell took four times as much. Appended rows reach the view in batches (a few times a second
 // while rows keep coming), so that filling 100,000 rows one message at a time
 // does not relayout the view for each. Each column keeps the width of its
 // widest text as cells are set, so that fitting it costs the same for any
@@ -17,6 +19,8 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
+#include <string_view>
 
 #include "platform/qt/listview.h"
 #include "platform/qt/text.h"
@@ -69,10 +73,11 @@ class ListModel final : public QAbstractTableModel {
   int ColumnTotal() const { return int(m_columns.size()); }
   const Column& ColumnAt(int i) const { return m_columns.at(size_t(i)); }
   int Published() const { return m_published; }
-  const std::string& Cell(int row, int column) const {
-    static const std::string empty;
-    const auto& cells = m_rows[size_t(row)];
-    return size_t(column) < cells.size() ? cells[size_t(column)] : empty;
+  std::string_view Cell(int row, int column) const {
+    const std::string& cells = m_rows[size_t(row)];
+    const size_t begin = CellStart(cells, column);
+    if (begin == std::string::npos) return {};
+    return std::string_view(cells).substr(begin, cells.find('\0', begin) - begin);
   }
 
   // Rows appended since the last call reach the view.
@@ -86,24 +91,37 @@ class ListModel final : public QAbstractTableModel {
   // Inserts a row at `row` (0..RowTotal()); returns true when the view must
   // hear of it later.
   bool InsertRow(int row, std::string first) {
-    std::vector<std::string> cells(std::max<size_t>(m_columns.size(), 1));
-    cells[0] = std::move(first);
     if (row < m_published) {
       Publish();
       beginInsertRows({}, row, row);
-      m_rows.insert(m_rows.begin() + row, std::move(cells));
+      m_rows.insert(m_rows.begin() + row, std::move(first));
       ++m_published;
       endInsertRows();
       return false;
     }
-    m_rows.insert(m_rows.begin() + row, std::move(cells));
+    m_rows.insert(m_rows.begin() + row, std::move(first));
     return true;
   }
 
-  void SetCell(int row, int column, std::string text) {
-    auto& cells = m_rows[size_t(row)];
-    if (cells.size() <= size_t(column)) cells.resize(size_t(column) + 1);
-    cells[size_t(column)] = std::move(text);
+  void SetCell(int row, int column, std::string_view text) {
+    std::string& cells = m_rows[size_t(row)];
+    // Cells the row does not hold yet are empty ones before this one.
+    size_t begin = 0;
+    for (int c = 0; c < column; ++c) {
+      size_t end = cells.find('\0', begin);
+      if (end == std::string::npos) {
+        end = cells.size();
+        cells.push_back('\0');
+      }
+      begin = end + 1;
+    }
+    const size_t end = std::min(cells.find('\0', begin), cells.size());
+    // Made afresh at its exact size: a string grown in place keeps up to twice
+    // the room it needs.
+    std::string updated;
+    updated.reserve(cells.size() - (end - begin) + text.size());
+    updated.append(cells, 0, begin).append(text).append(cells, end);
+    cells.swap(updated);
   }
 
   void Clear() {
@@ -116,14 +134,28 @@ class ListModel final : public QAbstractTableModel {
   void InsertColumn(int column, std::string title, int fmt) {
     beginInsertColumns({}, column, column);
     m_columns.insert(m_columns.begin() + column, Column{std::move(title), fmt});
-    for (auto& cells : m_rows)
-      if (size_t(column) < cells.size()) cells.insert(cells.begin() + column, std::string());
+    for (std::string& cells : m_rows) {
+      const size_t begin = CellStart(cells, column);
+      if (begin != std::string::npos) cells.insert(begin, 1, '\0');
+    }
     endInsertColumns();
   }
 
  private:
+  // Where cell `column` of a row begins, or npos when the row holds fewer cells.
+  static size_t CellStart(const std::string& cells, int column) {
+    size_t begin = 0;
+    for (int c = 0; c < column; ++c) {
+      const size_t end = cells.find('\0', begin);
+      if (end == std::string::npos) return std::string::npos;
+      begin = end + 1;
+    }
+    return begin;
+  }
+
   std::vector<Column> m_columns;
-  std::vector<std::vector<std::string>> m_rows;
+  // A deque grows without copying the rows it holds.
+  std::deque<std::string> m_rows;
   int m_published = 0;
 };
 
@@ -205,13 +237,13 @@ class ListView final : public QTableView {
 
   // A text's width in the list's font, by the advance of each character: no
   // narrower than the text drawn.
-  int TextWidth(const std::string& text) const {
+  int TextWidth(std::string_view text) const {
     int width = 0;
     for (const unsigned char byte : text) width += m_advance[byte];
     return width;
   }
 
-  void NoteWidth(int column, const std::string& text) {
+  void NoteWidth(int column, std::string_view text) {
     if (size_t(column) < m_widest.size()) m_widest[size_t(column)] = std::max(m_widest[size_t(column)], TextWidth(text));
   }
 
@@ -226,9 +258,9 @@ class ListView final : public QTableView {
   int InsertItem(const LVITEMA& item) {
     if (item.iSubItem != 0) return -1;
     const int row = std::clamp(item.iItem, 0, m_model->RowTotal());
-    std::string text = (item.mask & LVIF_TEXT) ? TextOf(item.pszText) : std::string();
+    const std::string_view text = (item.mask & LVIF_TEXT) ? TextOf(item.pszText) : std::string_view();
     NoteWidth(0, text);
-    RowsChanged(m_model->InsertRow(row, std::move(text)), row);
+    RowsChanged(m_model->InsertRow(row, std::string(text)), row);
     return row;
   }
 
@@ -237,9 +269,9 @@ class ListView final : public QTableView {
         item.iSubItem >= std::max(m_model->ColumnTotal(), 1))
       return FALSE;
     // LVM_SETITEMTEXTA takes the text whatever the mask says.
-    std::string text = TextOf(item.pszText);
+    const std::string_view text = TextOf(item.pszText);
     NoteWidth(item.iSubItem, text);
-    m_model->SetCell(row, item.iSubItem, std::move(text));
+    m_model->SetCell(row, item.iSubItem, text);
     RowsChanged(false, row);
     return TRUE;
   }
@@ -331,7 +363,7 @@ class ListView final : public QTableView {
   }
 
  private:
-  static std::string TextOf(LPCSTR text) {
+  static std::string_view TextOf(LPCSTR text) {
     if (!text || text == LPSTR_TEXTCALLBACKA) return {};
     return text;
   }
@@ -409,7 +441,7 @@ LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       if (!item || item->cchTextMax <= 0) return 0;
       const int row = int(wParam);
       const bool valid = row >= 0 && row < model.RowTotal() && item->iSubItem >= 0;
-      return LRESULT(CopyToBuffer(valid ? model.Cell(row, item->iSubItem) : std::string(), item->pszText,
+      return LRESULT(CopyToBuffer(valid ? model.Cell(row, item->iSubItem) : std::string_view(), item->pszText,
                                   size_t(item->cchTextMax)));
     }
     case LVM_DELETEALLITEMS: view->DeleteAll(); return TRUE;

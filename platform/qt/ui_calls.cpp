@@ -8,10 +8,17 @@
 // for a while. The caller spins briefly for its answer before it sleeps. No
 // lock is shared on the way: a hand-off moves the stack's head and the call
 // itself between the cores, and nothing else.
+//
+// Each spins for the other by the other's core: pausing while the other runs
+// on another core, yielding at once where both share one (a loaded machine),
+// and reading the clock only every few turns. Sleeping instead costs a
+// wake-up for each of a scan's five messages a file, which measured three to
+// four times slower than spinning.
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -35,6 +42,9 @@ constexpr auto kIdleSpin = std::chrono::microseconds(200);
 constexpr auto kBurstLimit = std::chrono::milliseconds(4);
 // How long a caller spins for its answer before it sleeps.
 constexpr auto kCallerSpin = std::chrono::microseconds(50);
+// The clock is read once in so many turns of a spin, or calls of a burst.
+constexpr int kTurnsPerClockRead = 16;
+constexpr int kCallsPerClockRead = 16;
 
 // Calls handed over and not yet taken, newest first, linked through their
 // `next`.
@@ -44,6 +54,8 @@ std::deque<UiCall*> g_held;
 // Calls the UI thread is carrying out, one inside another when a call's
 // handler runs a loop of its own; UI thread only.
 int g_running = 0;
+// The core last published in g_handOff.uiCpu; UI thread only.
+int g_uiCpu = -1;
 int g_eventFd = -1;
 QSocketNotifier* g_notifier = nullptr;
 
@@ -60,6 +72,8 @@ struct alignas(64) HandOff {
   // True while the UI thread is draining or a wake-up is on its way: callers
   // then need not wake it.
   std::atomic<bool> uiAwake{false};
+  // The core the UI thread last took a call on.
+  std::atomic<int> uiCpu{-1};
 } g_handOff;
 
 // Handles of live windows; changed by the UI thread, read by any thread.
@@ -78,16 +92,20 @@ std::condition_variable& SleepCondition() {
   return *c;
 }
 
-// One turn of a spin: a pause at first, then a yield, so that on a busy
-// machine the thread that spins gives its core to the one it waits for.
-inline void SpinTurn(int& turns) {
-  if (++turns < 64) {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
+// One turn of a spin for another thread: a pause while that thread runs on
+// another core, and the core itself (a yield) when it last ran on this one,
+// where it can only wait for the spinner to give way. A yield is a system
+// call, dear on a virtual machine, and no help to a thread on another core;
+// a pause is no help to one that waits for this core.
+inline void SpinTurn(int& turns, int otherCpu) {
+  ++turns;
+  if (otherCpu == sched_getcpu()) {
+    std::this_thread::yield();
     return;
   }
-  std::this_thread::yield();
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
 }
 
 void WakeUiThread() {
@@ -127,19 +145,36 @@ void Burst() {
   const auto start = Clock::now();
   auto lastCall = start;
   int turns = 0;
-  for (;;) {
-    const auto now = Clock::now();
-    if (now - start > kBurstLimit) {
-      // Let the event loop have its turn, then come back.
-      WakeUiThread();
-      return;
-    }
+  int callerCpu = -1;
+  for (int calls = 0;;) {
     if (UiCall* call = TakeOldest()) {
+      callerCpu = call->callerCpu;
+      // Published only when it changes: the line it shares is the callers'.
+      if (const int cpu = sched_getcpu(); cpu != g_uiCpu) g_handOff.uiCpu.store(g_uiCpu = cpu, std::memory_order_relaxed);
       ++g_running;
       call->Run();
       --g_running;
-      lastCall = now;
       turns = 0;
+      if (++calls % kCallsPerClockRead != 0) continue;
+      lastCall = Clock::now();
+      if (lastCall - start > kBurstLimit) {
+        // Let the event loop have its turn, then come back.
+        WakeUiThread();
+        return;
+      }
+      continue;
+    }
+    SpinTurn(turns, callerCpu);
+    if (turns % kTurnsPerClockRead != 0) continue;
+    const auto now = Clock::now();
+    if (now - start > kBurstLimit) {
+      WakeUiThread();
+      return;
+    }
+    if (calls != 0) {
+      // A call ran since the clock was last read.
+      lastCall = now;
+      calls = 0;
       continue;
     }
     if (now - lastCall > kIdleSpin) {
@@ -148,9 +183,7 @@ void Burst() {
       // it has sent one already, and that wake-up takes the call.
       g_handOff.uiAwake.store(false);
       if (!AnythingQueued() || g_handOff.uiAwake.exchange(true)) return;
-      continue;
     }
-    SpinTurn(turns);
   }
 }
 
@@ -181,9 +214,11 @@ void UiCall::Complete() {
 void UiCall::WaitForCompletion() {
   const auto spinUntil = Clock::now() + kCallerSpin;
   int turns = 0;
+  bool spinning = true;
   while (m_state.load(std::memory_order_acquire) != 1) {
-    if (Clock::now() < spinUntil) {
-      SpinTurn(turns);
+    if (spinning) {
+      SpinTurn(turns, g_handOff.uiCpu.load(std::memory_order_relaxed));
+      if (turns % kTurnsPerClockRead == 0) spinning = Clock::now() < spinUntil;
       continue;
     }
     std::unique_lock lock(SleepMutex());
@@ -212,6 +247,7 @@ bool PostToUiThread(UiCall* call) {
   g_handOff.handingOver.fetch_add(1);
   const bool running = g_handOff.pumpRunning.load();
   if (running) {
+    call->callerCpu = sched_getcpu();
     call->next = g_pushed.load(std::memory_order_relaxed);
     while (!g_pushed.compare_exchange_weak(call->next, call)) {
     }

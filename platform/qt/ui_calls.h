@@ -22,6 +22,8 @@ class UiCall {
   HWND target{};
   // The call handed over before this one, while both wait to be taken.
   UiCall* next = nullptr;
+  // The core its caller ran on when it handed the call over.
+  int callerCpu = -1;
   // Releases the waiting thread; the call must not be touched afterwards.
   void Complete();
   void WaitForCompletion();

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -123,10 +124,12 @@ bool ToNativePath(std::string_view path, NativePath* out) {
   return true;
 }
 
+constexpr unsigned kWantedStatus = STATX_BASIC_STATS | STATX_BTIME;
+
 // The regular file that `path` names, only located (O_PATH opens nothing, so
-// a device's driver or a pipe's writer is never involved); an empty
-// descriptor with the last error set for anything else.
-UniqueFd LocateRegularFile(LPCSTR path) {
+// a device's driver or a pipe's writer is never involved), with its status;
+// an empty descriptor with the last error set for anything else.
+UniqueFd LocateRegularFile(LPCSTR path, struct statx* status) {
   if (!path) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return UniqueFd();
@@ -134,39 +137,72 @@ UniqueFd LocateRegularFile(LPCSTR path) {
   NativePath native;
   if (!ToNativePath(path, &native)) return UniqueFd();
   UniqueFd located(openat(native.At(), native.rest.c_str(), O_PATH | O_CLOEXEC));
-  struct stat st;
-  if (!located || fstat(located.get(), &st) != 0) {
+  if (!located || statx(located.get(), "", AT_EMPTY_PATH, kWantedStatus, status) != 0) {
     SetLastError(ErrorFromErrno(errno));
     return UniqueFd();
   }
-  if (!S_ISREG(st.st_mode)) {
+  if (!S_ISREG(status->stx_mode)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return UniqueFd();
   }
   return located;
 }
 
+// The file that this thread's last OpenFileForReading opened: the row
+// builder reads a file's version and then opens it for its size and date,
+// and that second open may rest on the first.
+struct LastOpened {
+  std::string path;  // as the caller gave it
+  struct statx status;
+};
+thread_local std::optional<LastOpened> t_lastOpened;
+
+// Whether two statuses are of the same file, unchanged in everything that
+// decides whether it opens for this process (whose user never changes): any
+// change of its mode, owner or access list (and any write) moves the status
+// change time.
+bool SameFileUnchanged(const struct statx& a, const struct statx& b) {
+  return a.stx_dev_major == b.stx_dev_major && a.stx_dev_minor == b.stx_dev_minor && a.stx_ino == b.stx_ino &&
+         a.stx_mode == b.stx_mode && a.stx_uid == b.stx_uid && a.stx_gid == b.stx_gid &&
+         a.stx_ctime.tv_sec == b.stx_ctime.tv_sec && a.stx_ctime.tv_nsec == b.stx_ctime.tv_nsec;
+}
+
+// True, with the file's status now, when `path` still names the file that
+// this thread's last OpenFileForReading opened for it, unchanged: it would
+// open again. Used once: a later call opens anew.
+bool StillOpensAsLastOpened(LPCSTR path, struct statx* status) {
+  const std::optional<LastOpened> last = std::exchange(t_lastOpened, std::nullopt);
+  if (!path || !last || last->path != path) return false;
+  NativePath native;
+  return ToNativePath(path, &native) && statx(native.At(), native.rest.c_str(), 0, kWantedStatus, status) == 0 &&
+         SameFileUnchanged(*status, last->status);
+}
+
 // The descriptor of a regular file opened for reading, or -1 with the last
 // error set: the located file itself is opened again through its
 // descriptor's link.
 int OpenRegularFile(LPCSTR path) {
-  const UniqueFd located = LocateRegularFile(path);
+  struct statx status;
+  const UniqueFd located = LocateRegularFile(path, &status);
   if (!located) return -1;
   char link[32];
   std::snprintf(link, sizeof link, "/proc/self/fd/%d", located.get());
   const int fd = open(link, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) SetLastError(ErrorFromErrno(errno));
+  else t_lastOpened = LastOpened{path, status};
   return fd;
 }
 
-// A file handle: the located file.
+// A file handle: the file's status when it opened. Nothing reads through a
+// handle, and a handle allows no sharing: where sharing is enforced, nothing
+// changes the file while it is open.
 class OpenFile final : public KernelObject {
  public:
-  explicit OpenFile(int fd) : m_fd(fd) {}
-  int fd() const { return m_fd.get(); }
+  explicit OpenFile(const struct statx& status) : m_status(status) {}
+  const struct statx& status() const { return m_status; }
 
  private:
-  UniqueFd m_fd;
+  const struct statx m_status;
 };
 
 // One entry of a folder, as FindFirstFileA/FindNextFileA deliver it.
@@ -378,16 +414,20 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  // Nothing reads through a file handle, so the handle keeps the located
-  // file and spares a second open; whether this user may read it is asked
-  // instead, so that an unreadable file fails here as its open would.
-  UniqueFd located = LocateRegularFile(path);
-  if (!located) return INVALID_HANDLE_VALUE;
-  if (faccessat(located.get(), "", R_OK, AT_EMPTY_PATH | AT_EACCESS) != 0) {
-    SetLastError(ErrorFromErrno(errno));
-    return INVALID_HANDLE_VALUE;
+  // The file is only located: whether this user may read it is asked
+  // instead, so that an unreadable file fails here as its open would. A file
+  // this thread has just opened for reading, still there unchanged, needs
+  // neither.
+  struct statx status;
+  if (!StillOpensAsLastOpened(path, &status)) {
+    const UniqueFd located = LocateRegularFile(path, &status);
+    if (!located) return INVALID_HANDLE_VALUE;
+    if (faccessat(located.get(), "", R_OK, AT_EMPTY_PATH | AT_EACCESS) != 0) {
+      SetLastError(ErrorFromErrno(errno));
+      return INVALID_HANDLE_VALUE;
+    }
   }
-  const HANDLE handle = AddHandle(std::make_shared<OpenFile>(located.release()));
+  const HANDLE handle = AddHandle(std::make_shared<OpenFile>(status));
   return handle ? handle : INVALID_HANDLE_VALUE;
 }
 
@@ -400,11 +440,7 @@ BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* info) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  struct statx sx;
-  if (statx(f->fd(), "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
-    SetLastError(ErrorFromErrno(errno));
-    return FALSE;
-  }
+  const struct statx& sx = f->status();
   *info = BY_HANDLE_FILE_INFORMATION{};
   info->dwFileAttributes = FILE_ATTRIBUTE_NORMAL;  // only regular files open
   info->ftLastWriteTime = FileTimeFromStatx(sx.stx_mtime);

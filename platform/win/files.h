@@ -83,8 +83,9 @@ BOOL FindClose(HANDLE search);
 // no mandatory file locks.
 HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD shareMode, SECURITY_ATTRIBUTES* security,
                    DWORD creation, DWORD flags, HANDLE templateFile);
-// The creation time is the birth time, or the last-modification time where
-// the file system records no birth time.
+// The file as it was when the handle opened it. The creation time is the
+// birth time, or the last-modification time where the file system records no
+// birth time.
 BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* info);
 // Closes a search, a file or a thread handle; FALSE with ERROR_INVALID_HANDLE
 // for anything else.
@@ -99,5 +100,7 @@ FILETIME FileTimeFromUnixTime(std::int64_t seconds, std::uint32_t nanoseconds);
 
 // For the layer's own readers (the version API): the descriptor that
 // CreateFileA would open for `path`, or -1 with the last error set. The
-// caller closes it.
+// caller closes it. A CreateFileA of the same path that follows on the same
+// thread, while the path still names that file unchanged, rests on this
+// open and only reads the file's status.
 int OpenFileForReading(LPCSTR path);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -154,15 +155,17 @@ Layout Lay(const PeImage& pe) {
   }
   Section rsrc{};
   if (!pe.noResources) {
-    rsrc = add(".rsrc", kTreeSize + (pe.dataInOtherSection ? 0 : std::uint32_t(block.size())), 0x40000040,
+    const std::uint32_t dataAt = kTreeSize + pe.resourceGap;
+    rsrc = add(".rsrc", pe.dataInOtherSection ? kTreeSize : dataAt + std::uint32_t(block.size()), 0x40000040,
                !pe.dataInOtherSection);
     if (!pe.dataInOtherSection) {
-      dataRva = rsrc.virtualAddress + kTreeSize;
-      layout.pieces.push_back({rsrc.rawOffset + kTreeSize, block});
+      dataRva = rsrc.virtualAddress + dataAt;
+      layout.pieces.push_back({rsrc.rawOffset + dataAt, block});
     }
     const std::uint32_t declared = pe.declaredSize ? pe.declaredSize : std::uint32_t(block.size());
     layout.pieces.push_back({rsrc.rawOffset, ResourceTree(pe, dataRva, declared)});
   }
+  if (pe.tailSize) add(".reloc", pe.tailSize, 0x42000040, false);
 
   // DOS header, PE signature, file header, optional header, section table.
   std::string h(kHeadersSize, '\0');
@@ -308,6 +311,58 @@ std::vector<std::string> WritePeFolder(const std::string& folder, int count) {
     std::snprintf(name, sizeof name, "lib%05d.dll", i);
     paths.push_back(folder + "/" + name);
     if (!WritePeFile(paths.back(), pe)) paths.pop_back();
+  }
+  return paths;
+}
+
+namespace {
+
+// A fixed pseudo-random sequence, so that image i is the same in every folder.
+std::uint64_t Mix(std::uint64_t x) {
+  x += 0x9E3779B97F4A7C15;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EB;
+  return x ^ (x >> 31);
+}
+// The k-th draw for image i, in [0, 1).
+double Draw(int i, int k) { return double(Mix(std::uint64_t(i) * 8 + std::uint64_t(k)) >> 11) / double(1ull << 53); }
+// Between `low` and `high`, evenly on a logarithmic scale.
+double LogBetween(double low, double high, double at) { return low * std::pow(high / low, at); }
+
+PeImage RealSizedImage(int i) {
+  PeImage pe;
+  pe.pe32plus = i % 3 != 0;
+  pe.fileVersion = {2, std::uint16_t(i / 1000), std::uint16_t(i % 1000), 11};
+  pe.productVersion = {2, 0, 0, 0};
+  pe.stringTables[0].values.push_back({"FileDescription", "Součást č. " + std::to_string(i)});
+  pe.stringTables[0].values.push_back({"ProductName", "ORVEL Diagnostika"});
+
+  constexpr double kKB = 1000;
+  const double band = Draw(i, 0), within = Draw(i, 1);
+  const double wanted = band < 0.08   ? LogBetween(2 * kKB, 50 * kKB, within)
+                        : band < 0.88 ? LogBetween(50 * kKB, 2000 * kKB, within)
+                                      : LogBetween(2000 * kKB, 10000 * kKB, within);
+  pe.resourceGap = std::uint32_t(Draw(i, 2) * std::min(64.0 * 1024, wanted / 16)) & ~15u;
+  pe.tailSize = wanted < 50 * kKB ? 0 : std::uint32_t(wanted * (0.02 + 0.06 * Draw(i, 3)));
+  const std::uint32_t fixed = kHeadersSize +
+                              AlignUp(kTreeSize + pe.resourceGap + std::uint32_t(WriteVersionBlock(pe).size()),
+                                      kFileAlignment) +
+                              AlignUp(pe.tailSize, kFileAlignment);
+  pe.codeSize = wanted > fixed + kFileAlignment ? std::uint32_t(wanted) - fixed : kFileAlignment;
+  return pe;
+}
+
+}  // namespace
+
+std::uint64_t RealSizedPeFileSize(int i) { return Lay(RealSizedImage(i)).size; }
+
+std::vector<std::string> WriteRealSizedPeFolder(const std::string& folder, int count) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "mod%06d.%s", i, i % 10 == 9 ? "exe" : "dll");
+    paths.push_back(folder + "/" + name);
+    if (!WritePeFile(paths.back(), RealSizedImage(i))) paths.pop_back();
   }
   return paths;
 }

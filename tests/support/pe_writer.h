@@ -22,6 +22,11 @@ struct PeImage {
   std::vector<PeStringTable> stringTables = {{"040504b0", {{"CompanyName", "ORVEL s.r.o."}}}};
   std::vector<std::uint32_t> translations = {0x04B00405};
   std::uint32_t codeSize = 0x200;  // raw size of the code section before the resources
+  // Other resources (icons, manifest) between the resource directory and the
+  // version data, and a section after the resources (relocations); both are
+  // holes in the written file.
+  std::uint32_t resourceGap = 0;
+  std::uint32_t tailSize = 0;
 
   // The section that holds the resource, as the loader maps it: its raw data
   // stops `rawDataShortBy` bytes before the resource's end (the file still
@@ -58,3 +63,12 @@ bool WritePeFile(const std::string& path, const PeImage& pe);
 // Writes `count` images with versions 1.<i / 1000>.<i % 1000>.7, mixed PE32
 // and PE32+, code sections of 0.5 to 12 KiB, into `folder`; returns their paths.
 std::vector<std::string> WritePeFolder(const std::string& folder, int count);
+// Writes `count` images laid out like real libraries: files of 2 KB to 10 MB
+// (about 8% below 50 KB, 80% from 50 KB to 2 MB, 12% from 2 to 10 MB), the
+// code taking most of each, the resources after it (the version data up to
+// 64 KiB past their directory) and relocations last, so that a reader seeks
+// deep into the file. Versions 2.<i / 1000>.<i % 1000>.11; image i is the
+// same whatever the count. Holes keep the disk use to a few KiB a file.
+std::vector<std::string> WriteRealSizedPeFolder(const std::string& folder, int count);
+// The file size image i of such a folder gets.
+std::uint64_t RealSizedPeFileSize(int i);

@@ -10,6 +10,8 @@
 #include <ctime>
 #include <cstring>
 #include <cwctype>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -244,6 +246,80 @@ TEST(CreateFile, AFileThisUserMayNotReadIsRefused) {
             GetLastError() != ERROR_ACCESS_DENIED)
           _exit(4);
         _exit(Contents(secret) ? 5 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// The row builder reads a file's version and opens it right after: that open
+// takes the file the path names now, never the one the reader had.
+TEST(CreateFile, RightAfterAnOpenForReadingTheFileIsTakenAsItIsNow) {
+  const struct {
+    const char* change;
+    std::function<void(const TempDir&, const std::string&)> make;
+    std::uint64_t size;  // of the file opened
+    DWORD error;
+  } cases[] = {
+      {"none", [](const TempDir&, const std::string&) {}, 4, 0},
+      {"grown in place", [](const TempDir&, const std::string& path) { std::ofstream(path, std::ios::app) << "+more"; },
+       9, 0},
+      {"replaced", [](const TempDir& dir, const std::string& path) {
+         ASSERT_EQ(rename(dir.Write("new", "other").c_str(), path.c_str()), 0);
+       }, 5, 0},
+      {"removed", [](const TempDir&, const std::string& path) { ASSERT_EQ(unlink(path.c_str()), 0); }, 0,
+       ERROR_FILE_NOT_FOUND},
+      {"replaced by a pipe", [](const TempDir&, const std::string& path) {
+         ASSERT_EQ(unlink(path.c_str()), 0);
+         ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+       }, 0, ERROR_ACCESS_DENIED},
+      {"replaced by a folder", [](const TempDir&, const std::string& path) {
+         ASSERT_EQ(unlink(path.c_str()), 0);
+         ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+       }, 0, ERROR_ACCESS_DENIED},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string path = dir.Write("soubor.dll", "data");
+    ASSERT_EQ(Contents(path), "data");
+    c.make(dir, path);
+    SetLastError(0);
+    const HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, kNormal, nullptr);
+    EXPECT_EQ(GetLastError(), c.error) << c.change;
+    if (c.error != 0) {
+      EXPECT_EQ(h, INVALID_HANDLE_VALUE) << c.change;
+      continue;
+    }
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << c.change;
+    BY_HANDLE_FILE_INFORMATION info;
+    ASSERT_TRUE(GetFileInformationByHandle(h, &info));
+    EXPECT_TRUE(CloseHandle(h));
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(info.nFileSizeLow, c.size) << c.change;
+    EXPECT_EQ((std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow, std::uint64_t(st.st_ino)) << c.change;
+  }
+}
+
+// A file made unreadable right after it was opened for reading no longer
+// opens; as the user 65534 when run as root, who would read anything.
+TEST(CreateFile, AFileMadeUnreadableRightAfterAnOpenForReadingIsRefused) {
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  const std::string path = dir.Write("soubor.dll", "data");
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+  }
+  EXPECT_EXIT(
+      {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+                               setresuid(65534, 65534, 65534) != 0))
+          _exit(2);
+        if (Contents(path) != "data" || chmod(path.c_str(), 0200) != 0) _exit(3);
+        SetLastError(0);
+        if (CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, kNormal, nullptr) !=
+                INVALID_HANDLE_VALUE ||
+            GetLastError() != ERROR_ACCESS_DENIED)
+          _exit(4);
+        _exit(0);
       },
       ::testing::ExitedWithCode(0), "");
 }

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -113,6 +114,72 @@ TEST(Version, FilesWithoutAReadableVersionGiveEmptyStrings) {
     EXPECT_NE(GetLastError(), 0u) << path;
     EXPECT_EQ(handle, 0u);
   }
+}
+
+// Where the version data of a written image lies: the .rsrc section from the
+// section table, then the data entry under the resource directory.
+struct ResourcePlace {
+  std::uint64_t section = 0, data = 0;
+};
+ResourcePlace PlaceOfVersion(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const auto at = [&](std::uint64_t offset, int size) {
+    std::uint32_t v = 0;
+    in.seekg(std::streamoff(offset));
+    in.read(reinterpret_cast<char*>(&v), size);
+    return v;
+  };
+  const std::uint32_t pe = at(0x3C, 4), sections = at(pe + 6, 2), optionalSize = at(pe + 20, 2);
+  for (std::uint32_t s = 0; s < sections; ++s) {
+    const std::uint64_t header = pe + 24 + optionalSize + 40 * s;
+    char name[8] = {};
+    in.seekg(std::streamoff(header));
+    in.read(name, sizeof name);
+    if (std::string(name, 5) != ".rsrc") continue;
+    const std::uint32_t va = at(header + 12, 4), raw = at(header + 20, 4);
+    return {raw, at(raw + 0x48, 4) - va + raw};
+  }
+  return {};
+}
+
+// The benchmark's images of real sizes: files of 2 KB to 10 MB, mostly 50 KB
+// to 2 MB, whose version lies past the code, often more than a page past
+// the resource directory, and whose holes keep them cheap on disk.
+TEST(Version, RealSizedImagesReadBackFromDeepInside) {
+  TempDir dir;
+  constexpr int kCount = 300;
+  const std::vector<std::string> paths = WriteRealSizedPeFolder(dir.path(), kCount);
+  ASSERT_EQ(paths.size(), std::size_t(kCount));
+  int small = 0, middle = 0, large = 0, dataPastAPage = 0;
+  for (int i = 0; i < kCount; ++i) {
+    const std::string& path = paths[std::size_t(i)];
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0) << path;
+    EXPECT_EQ(std::uint64_t(st.st_size), RealSizedPeFileSize(i)) << path;
+    EXPECT_GE(st.st_size, 2000) << path;
+    EXPECT_LE(st.st_size, 10'001'000) << path;
+    (st.st_size < 50'000 ? small : st.st_size <= 2'000'000 ? middle : large) += 1;
+    if (st.st_size >= 1'000'000) {
+      EXPECT_LT(st.st_blocks * 512, st.st_size / 8) << path << " is not sparse";
+    }
+
+    const ResourcePlace place = PlaceOfVersion(path);
+    if (st.st_size >= 50'000) {
+      EXPECT_GT(place.section, std::uint64_t(st.st_size) * 8 / 10) << path;
+    }
+    EXPECT_LT(place.data, std::uint64_t(st.st_size)) << path;
+    if (place.data - place.section > 4096) ++dataPastAPage;
+
+    const Outcome o = Read(path, "040504b0", "ProductName");
+    const std::string version = "2." + std::to_string(i / 1000) + "." + std::to_string(i % 1000) + ".11";
+    EXPECT_EQ(o.file, version) << path;
+    EXPECT_EQ(o.product, "2.0.0.0") << path;
+    EXPECT_EQ(o.value, "ORVEL Diagnostika") << path;
+  }
+  EXPECT_GE(small, kCount * 3 / 100);
+  EXPECT_GE(middle, kCount * 70 / 100);
+  EXPECT_GE(large, kCount * 5 / 100);
+  EXPECT_GE(dataPastAPage, kCount / 10);
 }
 
 TEST(Version, MisplacedAndDamagedPartsGiveACleanOutcome) {

@@ -271,6 +271,39 @@ TEST_F(ListView, KeepsCellTextsAsGivenAndRefusesBadCells) {
   EXPECT_EQ(m_list.GetHeaderCtrl()->GetItemCount(), 4);
 }
 
+// A row keeps its cells together: each one set in any order, overwritten
+// longer or shorter, emptied, or moved by a column inserted before it, keeps
+// its neighbours as they were.
+TEST_F(ListView, EachCellKeepsItsTextWhateverHappensToItsNeighbours) {
+  const auto rows = [&](int columns) {
+    std::vector<std::vector<std::string>> texts;
+    for (int r = 0; r < m_list.GetItemCount(); ++r) {
+      texts.emplace_back();
+      for (int c = 0; c < columns; ++c) texts.back().push_back(std::string(m_list.GetItemText(r, c)));
+    }
+    return texts;
+  };
+  m_list.InsertItem(0, "name");
+  m_list.InsertItem(1, "");
+  m_list.InsertItem(2, "third");
+  EXPECT_TRUE(m_list.SetItemText(0, 3, "date"));
+  EXPECT_TRUE(m_list.SetItemText(0, 1, "1.2.3.4"));
+  EXPECT_TRUE(m_list.SetItemText(0, 1, "10.20.30.40"));
+  EXPECT_TRUE(m_list.SetItemText(0, 0, "n"));
+  EXPECT_TRUE(m_list.SetItemText(0, 2, "temporary"));
+  EXPECT_TRUE(m_list.SetItemText(0, 2, ""));
+  EXPECT_TRUE(m_list.SetItemText(1, 2, "size"));
+  using Rows = std::vector<std::vector<std::string>>;
+  EXPECT_EQ(rows(4), (Rows{{"n", "10.20.30.40", "", "date"}, {"", "", "size", ""}, {"third", "", "", ""}}));
+
+  // A column inserted among them moves the later cells one to the right.
+  m_list.InsertColumn(1, "E");
+  EXPECT_EQ(rows(5), (Rows{{"n", "", "10.20.30.40", "", "date"}, {"", "", "", "size", ""}, {"third", "", "", "", ""}}));
+  EXPECT_TRUE(m_list.SetItemText(2, 4, "last"));
+  EXPECT_TRUE(m_list.SetItemText(2, 1, "new"));
+  EXPECT_EQ(rows(5)[2], (std::vector<std::string>{"third", "new", "", "", "last"}));
+}
+
 TEST_F(ListView, HeaderTitlesAreCutToTheCallersBuffer) {
   const HWND header = reinterpret_cast<HWND>(SendMessageA(m_list.m_hWnd, LVM_GETHEADER, 0, 0));
   m_list.InsertColumn(4, "A long title");
