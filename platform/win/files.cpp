@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -205,14 +207,48 @@ class OpenFile final : public KernelObject {
   const struct statx m_status;
 };
 
-// One entry of a folder, as FindFirstFileA/FindNextFileA deliver it.
+// Names, each ended by a NUL, in blocks that never move: a folder of any
+// size keeps its names without a string apiece and without copying them as
+// it grows.
+class NameBlocks {
+ public:
+  const char* Add(std::string_view name) {
+    if (name.size() + 1 > m_free) {
+      m_free = std::max(kBlockSize, name.size() + 1);
+      m_blocks.push_back(std::make_unique_for_overwrite<char[]>(m_free));
+      m_end = m_blocks.back().get();
+    }
+    char* stored = m_end;
+    std::memcpy(stored, name.data(), name.size());
+    stored[name.size()] = '\0';
+    m_end += name.size() + 1;
+    m_free -= name.size() + 1;
+    return stored;
+  }
+
+ private:
+  static constexpr size_t kBlockSize = 16 * 1024;
+  std::vector<std::unique_ptr<char[]>> m_blocks;
+  char* m_end = nullptr;  // where the next name goes in the last block
+  size_t m_free = 0;      // bytes left there
+};
+
+// One entry of a folder, as FindFirstFileA/FindNextFileA deliver it. A
+// search holds every entry of its folder, hundreds of thousands of them in a
+// large one, so an entry is kept small.
 struct FolderEntry {
-  std::string name;    // delivered, 1250
-  std::string onDisk;  // the name in the folder
-  bool exact = true;   // whether `name` converts back to `onDisk` by itself
+  const char* name = "";    // delivered, 1250
+  const char* onDisk = "";  // the name in the folder: `name` itself where the bytes are the same
+  bool exact = true;        // whether `name` converts back to `onDisk` by itself
   DWORD attributes = 0;
   FILETIME created{}, accessed{}, written{};
   std::uint64_t size = 0;
+};
+
+// A folder's entries: a deque grows without copying those it holds.
+struct Listing {
+  std::deque<FolderEntry> entries;
+  NameBlocks names;
 };
 
 // Every dirent name fits cFileName: 1250 never takes more bytes than UTF-8.
@@ -220,7 +256,7 @@ static_assert(sizeof(dirent::d_name) < MAX_PATH);
 
 // Looks `name` up in `folder`, following links; a dangling link is taken as
 // the plain file it is. False when the entry is gone.
-bool ReadEntry(int folder, const char* name, FolderEntry* entry) {
+bool ReadEntry(int folder, const char* name, FolderEntry* entry, NameBlocks* names) {
   constexpr unsigned kWanted = STATX_BASIC_STATS | STATX_BTIME;
   struct statx sx;
   if (statx(folder, name, AT_NO_AUTOMOUNT, kWanted, &sx) != 0 &&
@@ -234,19 +270,20 @@ bool ReadEntry(int folder, const char* name, FolderEntry* entry) {
   entry->accessed = FileTimeFromStatx(sx.stx_atime);
   entry->created = (sx.stx_mask & STATX_BTIME) ? FileTimeFromStatx(sx.stx_btime) : entry->written;
   entry->size = isFolder ? 0 : sx.stx_size;
-  entry->onDisk = name;
-  entry->name = DeliveredName(name, &entry->exact);
+  const std::string delivered = DeliveredName(name, &entry->exact);
+  entry->name = names->Add(delivered);
+  entry->onDisk = delivered == name ? entry->name : names->Add(name);
   return true;
 }
 
 // Remembers which file each delivered name of the folder stands for, where
 // the name alone does not tell. `entries` is in delivery order, so entries
 // that share a name stand side by side.
-void RememberNames(const FolderId& folder, const std::vector<FolderEntry>& entries) {
+void RememberNames(const FolderId& folder, const std::deque<FolderEntry>& entries) {
   RememberedNames names;
   for (size_t i = 0; i < entries.size();) {
     size_t same = i + 1;
-    while (same < entries.size() && entries[same].name == entries[i].name) ++same;
+    while (same < entries.size() && std::strcmp(entries[same].name, entries[i].name) == 0) ++same;
     if (same - i > 1) names[entries[i].name] = std::nullopt;
     else if (!entries[i].exact) names[entries[i].name] = entries[i].onDisk;
     i = same;
@@ -256,13 +293,13 @@ void RememberNames(const FolderId& folder, const std::vector<FolderEntry>& entri
 
 class Search final : public KernelObject {
  public:
-  explicit Search(std::vector<FolderEntry> entries) : m_entries(std::move(entries)) {}
+  explicit Search(Listing listing) : m_listing(std::move(listing)) {}
 
   // Fills `data` with the next entry; false at the end.
   bool Next(WIN32_FIND_DATAA* data) {
     const size_t i = m_next.fetch_add(1);
-    if (i >= m_entries.size()) return false;
-    const FolderEntry& e = m_entries[i];
+    if (i >= m_listing.entries.size()) return false;
+    const FolderEntry& e = m_listing.entries[i];
     *data = WIN32_FIND_DATAA{};
     data->dwFileAttributes = e.attributes;
     data->ftCreationTime = e.created;
@@ -270,18 +307,18 @@ class Search final : public KernelObject {
     data->ftLastWriteTime = e.written;
     data->nFileSizeHigh = DWORD(e.size >> 32);
     data->nFileSizeLow = DWORD(e.size);
-    std::memcpy(data->cFileName, e.name.c_str(), std::min<size_t>(e.name.size(), MAX_PATH - 1));
+    std::memcpy(data->cFileName, e.name, std::min<size_t>(std::strlen(e.name), MAX_PATH - 1));
     return true;
   }
 
  private:
-  const std::vector<FolderEntry> m_entries;
+  const Listing m_listing;
   std::atomic<size_t> m_next{0};
 };
 
 // Reads the whole folder, "." and ".." first, then the rest in delivery
 // order. False with the last error set when the folder cannot be read.
-bool ReadFolder(std::string_view folderPath, std::vector<FolderEntry>* entries) {
+bool ReadFolder(std::string_view folderPath, Listing* listing) {
   NativePath native;
   if (!ToNativePath(folderPath, &native)) return false;
   // O_DIRECTORY refuses anything else before it is opened: a pipe in the
@@ -293,13 +330,14 @@ bool ReadFolder(std::string_view folderPath, std::vector<FolderEntry>* entries) 
                                                                        : ErrorFromErrno(errno));
     return false;
   }
+  std::deque<FolderEntry>& entries = listing->entries;
   for (const char* own : {".", ".."}) {
     FolderEntry entry;
-    if (!ReadEntry(fd.get(), own, &entry)) {
+    if (!ReadEntry(fd.get(), own, &entry, &listing->names)) {
       entry.name = entry.onDisk = own;
       entry.attributes = FILE_ATTRIBUTE_DIRECTORY;
     }
-    entries->push_back(std::move(entry));
+    entries.push_back(entry);
   }
   DIR* dir = fdopendir(fd.get());
   if (!dir) {
@@ -311,14 +349,14 @@ bool ReadFolder(std::string_view folderPath, std::vector<FolderEntry>* entries) 
   while (const dirent* d = readdir(dir)) {
     if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
     FolderEntry entry;
-    if (ReadEntry(dirfd(dir), d->d_name, &entry)) entries->push_back(std::move(entry));
+    if (ReadEntry(dirfd(dir), d->d_name, &entry, &listing->names)) entries.push_back(entry);
   }
   closedir(dir);
-  std::sort(entries->begin() + 2, entries->end(), [](const FolderEntry& a, const FolderEntry& b) {
+  std::sort(entries.begin() + 2, entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
     const int order = CompareDeliveredNames(a.name, b.name);
-    return order != 0 ? order < 0 : a.onDisk < b.onDisk;
+    return order != 0 ? order < 0 : std::strcmp(a.onDisk, b.onDisk) < 0;
   });
-  RememberNames(id, *entries);
+  RememberNames(id, entries);
   return true;
 }
 
@@ -383,9 +421,9 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
   }
   std::string_view folder = ".";
   if (slash != std::string_view::npos) folder = slash == 0 ? whole.substr(0, 1) : whole.substr(0, slash);
-  std::vector<FolderEntry> entries;
-  if (!ReadFolder(folder, &entries)) return INVALID_HANDLE_VALUE;
-  auto search = std::make_shared<Search>(std::move(entries));
+  Listing listing;
+  if (!ReadFolder(folder, &listing)) return INVALID_HANDLE_VALUE;
+  auto search = std::make_shared<Search>(std::move(listing));
   search->Next(data);  // "." is always there
   const HANDLE handle = AddHandle(search);
   return handle ? handle : INVALID_HANDLE_VALUE;
