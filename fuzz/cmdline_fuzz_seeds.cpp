@@ -1,9 +1,8 @@
 // Writes the seed corpus of cmdline_fuzz into the folder given: command
 // lines as the link's fallback makes them, and words separated by NUL.
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "fuzz/seed_corpus.h"
 
 using namespace std::string_literals;
 
@@ -20,15 +19,4 @@ const std::string kSeeds[] = {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <corpus-folder>\n", argv[0]);
-    return 2;
-  }
-  int written = 0;
-  for (std::size_t i = 0; i < std::size(kSeeds); ++i) {
-    std::ofstream out(std::string(argv[1]) + "/seed-" + std::to_string(i), std::ios::binary);
-    if (out << kSeeds[i]) ++written;
-  }
-  return written == int(std::size(kSeeds)) ? 0 : 1;
-}
+int main(int argc, char** argv) { return WriteSeedCorpus(argc, argv, kSeeds); }

@@ -60,3 +60,23 @@ scan_and_dismiss() {
   done
   fail "Enter did not dismiss the completion box"
 }
+
+# Sets $window to the main window once it shows and focuses it; $1 names the
+# case in the failure.
+focus_main_window() {
+  window=$(timeout 10 xdotool search --sync --onlyvisible --name '^ORVEL Diagnostika$' | head -n1) ||
+    fail "${1:+$1: }the main window did not appear"
+  xdotool windowfocus --sync "$window"
+}
+
+# Presses Esc in the main window and waits up to 5 s for the program to end;
+# $1 names the case in the failure.
+end_with_escape() {
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  xdotool key Escape
+  for _ in $(seq 50); do
+    kill -0 "$app_pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  fail "${1:+$1: }the program did not end after Esc"
+}

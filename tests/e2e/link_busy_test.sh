@@ -40,9 +40,7 @@ env -u QT_QPA_PLATFORM -u ORVEL_XDG_OPEN PATH="$work/bin:$PATH" ORVEL_REGISTRY="
   >"$work/app.log" 2>&1 &
 app_pid=$!
 
-window=$(timeout 10 xdotool search --sync --onlyvisible --name '^ORVEL Diagnostika$' | head -n1) ||
-  fail "the main window did not appear"
-xdotool windowfocus --sync "$window"
+focus_main_window
 eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y of the client area (no window manager)
 
 # Control 1005 at 109, 31 dialog units of 7 x 13 pixels: 191, 50 in the client area.
@@ -67,11 +65,5 @@ sleep 2.5
 xdotool search --onlyvisible --name '^orvel-diag$' >/dev/null 2>&1 && fail "an error box appeared"
 import -window root "$artefacts/link_busy_after.png"
 
-xdotool windowfocus --sync "$window" 2>/dev/null || true
-xdotool key Escape
-for _ in $(seq 50); do
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && fail "the program did not end after Esc"
+end_with_escape
 echo "PASS: clicks made during a hanging launcher's wait were dropped; screenshot in $artefacts"

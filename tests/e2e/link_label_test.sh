@@ -26,9 +26,7 @@ env -u QT_QPA_PLATFORM ORVEL_REGISTRY="$work/registry.reg" ORVEL_XDG_OPEN="$work
   >"$work/app.log" 2>&1 &
 app_pid=$!
 
-window=$(timeout 10 xdotool search --sync --onlyvisible --name '^ORVEL Diagnostika$' | head -n1) ||
-  fail "the main window did not appear"
-xdotool windowfocus --sync "$window"
+focus_main_window
 eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y of the client area (no window manager)
 
 # Control 1005 at 109, 31 dialog units of 7 x 13 pixels: 191, 50 in the

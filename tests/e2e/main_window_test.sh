@@ -27,9 +27,7 @@ env -u QT_QPA_PLATFORM ORVEL_REGISTRY="$work/registry.reg" "$bin" -platform offs
   >"$work/app.log" 2>&1 &
 app_pid=$!
 
-window=$(timeout 10 xdotool search --sync --onlyvisible --name '^ORVEL Diagnostika$' | head -n1) ||
-  fail "the main window did not appear"
-xdotool windowfocus --sync "$window"
+focus_main_window
 sleep 0.3
 
 ended() { ! kill -0 "$app_pid" 2>/dev/null; }

@@ -18,9 +18,7 @@ start_display
 
 env -u QT_QPA_PLATFORM ORVEL_REGISTRY="$work/registry.reg" "$bin" >"$work/app.log" 2>&1 &
 app_pid=$!
-window=$(timeout 10 xdotool search --sync --onlyvisible --name '^ORVEL Diagnostika$' | head -n1) ||
-  fail "the main window did not appear"
-xdotool windowfocus --sync "$window"
+focus_main_window
 sleep 0.3
 
 scan_and_dismiss
@@ -61,11 +59,5 @@ expected="$work/expected"
 } >"$expected"
 cmp "$expected" "$report" || { od -c "$report" | head -20 >&2; fail "the report differs from the expected bytes"; }
 
-xdotool windowfocus --sync "$window" 2>/dev/null || true
-xdotool key Escape
-for _ in $(seq 50); do
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && fail "the program did not end after Esc"
+end_with_escape
 echo "PASS: scanned, saved through the Save As dialog by keyboard, report byte for byte as expected"

@@ -86,9 +86,7 @@ for line in "${cases[@]}"; do
     env -u QT_QPA_PLATFORM HOME="$work/home" ORVEL_REGISTRY="$work/none.reg" "$work/bin/orvel-diag") \
     >"$work/app.log" 2>&1 &
   app_pid=$!
-  window=$(timeout 10 xdotool search --sync --onlyvisible --name '^ORVEL Diagnostika$' | head -n1) ||
-    fail "$name: the main window did not appear"
-  xdotool windowfocus --sync "$window"
+  focus_main_window "$name"
   sleep 0.3
   # The first focus is on "Zavřít"; Tab reaches "Uložit".
   xdotool key Tab space
@@ -137,13 +135,7 @@ for line in "${cases[@]}"; do
   [ "$after" = "$want" ] || fail "$name: the folder is not as it should be:
 $(diff <(echo "$want") <(echo "$after") || true)"
 
-  xdotool windowfocus --sync "$window" 2>/dev/null || true
-  xdotool key Escape
-  for _ in $(seq 50); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$app_pid" 2>/dev/null && fail "$name: the program did not end after Esc"
+  end_with_escape "$name"
   wait "$app_pid" || fail "$name: the program ended with status $?"
   app_pid=""
   echo "ok: $name ($expected)"
