@@ -193,8 +193,13 @@ done
 [ -n "$hand" ] || fail "the tooltip showed before the pointer could be looked at"
 [ "$hand" != "$arrow" ] || fail "the pointer over the address is the arrow"
 
-# Once the tooltip shows, the pointer must still be the hand.
-sleep 1.2
+# Once the tooltip shows, the pointer must still be the hand. It shows after
+# half a second; a busy machine may take longer to draw it.
+sleep 0.6
+for _ in $(seq 40); do
+  tip_shows "$label_x" "$label_y" && break
+  sleep 0.1
+done
 tip_shows "$label_x" "$label_y" || fail "no tooltip under the address"
 grim "$artefacts/wayland_link_tooltip.png"
 with_tip=$(outline "$label_x" "$label_y")
