@@ -164,9 +164,10 @@ outline() {
   convert "$work/outline.png" txt:- |
     awk -F'[ ,:()]+' 'NR > 1 && $3 < 48 && $4 < 48 && $5 < 48 { printf "%s,%s ", $1, $2 }'
 }
-# Whether the tooltip (the toolkit's tooltip colour) shows below (x, y).
+# Whether the tooltip (the toolkit's tooltip colour) shows anywhere: where
+# the compositor places the popup is its own affair.
 tip_shows() {
-  grim -g "$(($1 - 40)),$(($2 + 10)) 300x40" "$work/tip.png"
+  grim "$work/tip.png"
   [ "$(convert "$work/tip.png" -fill black +opaque '#FFFFDC' -fill white -opaque '#FFFFDC' \
     -format '%[fx:int(mean*w*h+0.5)]' info:)" -gt 200 ]
 }
@@ -185,7 +186,7 @@ for _ in 1 2 3; do
   point move $((label_x - 3)) "$label_y"
   point move "$label_x" "$label_y"
   hand=$(outline "$label_x" "$label_y")
-  tip_shows "$label_x" "$label_y" || break
+  tip_shows || break
   hand=""
   point move "$plain_x" "$plain_y"
   sleep 0.5
@@ -195,12 +196,24 @@ done
 
 # Once the tooltip shows, the pointer must still be the hand. It shows after
 # half a second; a busy machine may take longer to draw it.
-sleep 0.6
-for _ in $(seq 40); do
-  tip_shows "$label_x" "$label_y" && break
-  sleep 0.1
+# Should a hover go unseen, the pointer leaves and comes back, at most twice.
+for attempt in 1 2 3; do
+  sleep 0.6
+  for _ in $(seq 20); do
+    tip_shows && break 2
+    sleep 0.1
+  done
+  [ "$attempt" = 3 ] && break
+  point move "$plain_x" "$plain_y"
+  sleep 0.5
+  point move $((label_x - 3)) "$label_y"
+  point move "$label_x" "$label_y"
+  hand=$(outline "$label_x" "$label_y")
 done
-tip_shows "$label_x" "$label_y" || fail "no tooltip under the address"
+if ! tip_shows; then
+  grim "$artefacts/wayland_no_tooltip.png"
+  fail "no tooltip for the address (screenshot wayland_no_tooltip.png)"
+fi
 grim "$artefacts/wayland_link_tooltip.png"
 with_tip=$(outline "$label_x" "$label_y")
 if [ "$with_tip" != "$hand" ]; then
