@@ -9,11 +9,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -128,36 +126,20 @@ bool ToNativePath(std::string_view path, NativePath* out) {
 
 constexpr unsigned kWantedStatus = STATX_BASIC_STATS | STATX_BTIME;
 
-// The regular file that `path` names, only located (O_PATH opens nothing, so
-// a device's driver or a pipe's writer is never involved), with its status;
-// an empty descriptor with the last error set for anything else.
-UniqueFd LocateRegularFile(LPCSTR path, struct statx* status) {
-  if (!path) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return UniqueFd();
-  }
-  NativePath native;
-  if (!ToNativePath(path, &native)) return UniqueFd();
-  UniqueFd located(openat(native.At(), native.rest.c_str(), O_PATH | O_CLOEXEC));
-  if (!located || statx(located.get(), "", AT_EMPTY_PATH, kWantedStatus, status) != 0) {
-    SetLastError(ErrorFromErrno(errno));
-    return UniqueFd();
-  }
-  if (!S_ISREG(status->stx_mode)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return UniqueFd();
-  }
-  return located;
-}
+// The path that this thread's last FindFirstFileA/FindNextFileA delivered,
+// as a caller makes it of the search's folder and the name, when the listing
+// found a regular file there; empty otherwise.
+thread_local std::string t_listedRegularFile;
 
 // The file that this thread's last OpenFileForReading opened: the row
 // builder reads a file's version and then opens it for its size and date,
 // and that second open may rest on the first.
 struct LastOpened {
+  bool valid = false;
   std::string path;  // as the caller gave it
   struct statx status;
 };
-thread_local std::optional<LastOpened> t_lastOpened;
+thread_local LastOpened t_lastOpened;
 
 // Whether two statuses are of the same file, unchanged in everything that
 // decides whether it opens for this process (whose user never changes): any
@@ -173,26 +155,48 @@ bool SameFileUnchanged(const struct statx& a, const struct statx& b) {
 // this thread's last OpenFileForReading opened for it, unchanged: it would
 // open again. Used once: a later call opens anew.
 bool StillOpensAsLastOpened(LPCSTR path, struct statx* status) {
-  const std::optional<LastOpened> last = std::exchange(t_lastOpened, std::nullopt);
-  if (!path || !last || last->path != path) return false;
+  if (!std::exchange(t_lastOpened.valid, false) || !path || t_lastOpened.path != path) return false;
   NativePath native;
   return ToNativePath(path, &native) && statx(native.At(), native.rest.c_str(), 0, kWantedStatus, status) == 0 &&
-         SameFileUnchanged(*status, last->status);
+         SameFileUnchanged(*status, t_lastOpened.status);
 }
 
-// The descriptor of a regular file opened for reading, or -1 with the last
-// error set: the located file itself is opened again through its
-// descriptor's link.
-int OpenRegularFile(LPCSTR path) {
-  struct statx status;
-  const UniqueFd located = LocateRegularFile(path, &status);
-  if (!located) return -1;
-  char link[32];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", located.get());
-  const int fd = open(link, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) SetLastError(ErrorFromErrno(errno));
-  else t_lastOpened = LastOpened{path, status};
-  return fd;
+// The descriptor of a regular file opened for reading, with its status, or
+// -1 with the last error set. A pipe or device is not opened where that can
+// be told beforehand (its driver or a waiting writer would notice): a file
+// that this thread's search has just delivered as a regular one is opened
+// straight away, anything else is looked at first. What turns out not to be
+// a regular file once open (put in its place meanwhile) is closed unread.
+int OpenRegularFile(LPCSTR path, struct statx* status) {
+  if (!path) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  NativePath native;
+  if (!ToNativePath(path, &native)) return -1;
+  if (t_listedRegularFile != path) {
+    if (statx(native.At(), native.rest.c_str(), 0, kWantedStatus, status) != 0) {
+      SetLastError(ErrorFromErrno(errno));
+      return -1;
+    }
+    if (!S_ISREG(status->stx_mode)) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return -1;
+    }
+  }
+  UniqueFd fd(openat(native.At(), native.rest.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!fd || statx(fd.get(), "", AT_EMPTY_PATH, kWantedStatus, status) != 0) {
+    SetLastError(ErrorFromErrno(errno));
+    return -1;
+  }
+  if (!S_ISREG(status->stx_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return -1;
+  }
+  t_lastOpened.valid = true;
+  t_lastOpened.path.assign(path);
+  t_lastOpened.status = *status;
+  return fd.release();
 }
 
 // A file handle: the file's status when it opened. Nothing reads through a
@@ -240,6 +244,7 @@ struct FolderEntry {
   const char* name = "";    // delivered, 1250
   const char* onDisk = "";  // the name in the folder: `name` itself where the bytes are the same
   bool exact = true;        // whether `name` converts back to `onDisk` by itself
+  bool regular = false;     // a regular file, links followed
   DWORD attributes = 0;
   FILETIME created{}, accessed{}, written{};
   std::uint64_t size = 0;
@@ -263,6 +268,7 @@ bool ReadEntry(int folder, const char* name, FolderEntry* entry, NameBlocks* nam
       statx(folder, name, AT_NO_AUTOMOUNT | AT_SYMLINK_NOFOLLOW, kWanted, &sx) != 0)
     return false;
   const bool isFolder = S_ISDIR(sx.stx_mode);
+  entry->regular = S_ISREG(sx.stx_mode);
   const bool dotName = name[0] == '.' && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
   entry->attributes = (isFolder ? FILE_ATTRIBUTE_DIRECTORY : 0) | (dotName ? FILE_ATTRIBUTE_HIDDEN : 0);
   if (entry->attributes == 0) entry->attributes = FILE_ATTRIBUTE_NORMAL;
@@ -293,7 +299,7 @@ void RememberNames(const FolderId& folder, const std::deque<FolderEntry>& entrie
 
 class Search final : public KernelObject {
  public:
-  explicit Search(Listing listing) : m_listing(std::move(listing)) {}
+  Search(std::string_view folder, Listing listing) : m_folder(folder), m_listing(std::move(listing)) {}
 
   // Fills `data` with the next entry; false at the end.
   bool Next(WIN32_FIND_DATAA* data) {
@@ -308,10 +314,13 @@ class Search final : public KernelObject {
     data->nFileSizeHigh = DWORD(e.size >> 32);
     data->nFileSizeLow = DWORD(e.size);
     std::memcpy(data->cFileName, e.name, std::min<size_t>(std::strlen(e.name), MAX_PATH - 1));
+    if (e.regular) t_listedRegularFile.assign(m_folder).append(1, '\\').append(e.name);
+    else t_listedRegularFile.clear();
     return true;
   }
 
  private:
+  const std::string m_folder;  // as FindFirstFileA was given it
   const Listing m_listing;
   std::atomic<size_t> m_next{0};
 };
@@ -423,7 +432,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
   if (slash != std::string_view::npos) folder = slash == 0 ? whole.substr(0, 1) : whole.substr(0, slash);
   Listing listing;
   if (!ReadFolder(folder, &listing)) return INVALID_HANDLE_VALUE;
-  auto search = std::make_shared<Search>(std::move(listing));
+  auto search = std::make_shared<Search>(folder, std::move(listing));
   search->Next(data);  // "." is always there
   const HANDLE handle = AddHandle(search);
   return handle ? handle : INVALID_HANDLE_VALUE;
@@ -452,24 +461,21 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  // The file is only located: whether this user may read it is asked
-  // instead, so that an unreadable file fails here as its open would. A file
-  // this thread has just opened for reading, still there unchanged, needs
-  // neither.
+  // A file this thread has just opened for reading, still there unchanged,
+  // opens again; anything else is opened to see that it does.
   struct statx status;
   if (!StillOpensAsLastOpened(path, &status)) {
-    const UniqueFd located = LocateRegularFile(path, &status);
-    if (!located) return INVALID_HANDLE_VALUE;
-    if (faccessat(located.get(), "", R_OK, AT_EMPTY_PATH | AT_EACCESS) != 0) {
-      SetLastError(ErrorFromErrno(errno));
-      return INVALID_HANDLE_VALUE;
-    }
+    const UniqueFd opened(OpenRegularFile(path, &status));
+    if (!opened) return INVALID_HANDLE_VALUE;
   }
   const HANDLE handle = AddHandle(std::make_shared<OpenFile>(status));
   return handle ? handle : INVALID_HANDLE_VALUE;
 }
 
-int OpenFileForReading(LPCSTR path) { return OpenRegularFile(path); }
+int OpenFileForReading(LPCSTR path) {
+  struct statx status;
+  return OpenRegularFile(path, &status);
+}
 
 BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* info) {
   const std::shared_ptr<OpenFile> f = FindHandle<OpenFile>(file);
