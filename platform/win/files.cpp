@@ -96,6 +96,12 @@ bool ToNativePath(std::string_view path, NativePath* out) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return false;
   }
+  // Without a name that may stand for another, the path converts as a whole.
+  if (path.find('?') == std::string_view::npos || !DeliveredNames::Any()) {
+    out->rest = Utf8FromCp1250(path);
+    std::replace(out->rest.begin(), out->rest.end(), '\\', '/');
+    return true;
+  }
   std::string rest;
   for (size_t begin = 0;;) {
     const size_t end = std::min(path.find_first_of("\\/", begin), path.size());
