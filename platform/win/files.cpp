@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -265,10 +267,11 @@ struct Listing {
 // Every dirent name fits cFileName: 1250 never takes more bytes than UTF-8.
 static_assert(sizeof(dirent::d_name) < MAX_PATH);
 
-// Looks `name` up in `folder`, following links; a dangling link is taken as
-// the plain file it is. False when the entry is gone.
-bool ReadEntry(int folder, const char* name, FolderEntry* entry, NameBlocks* names) {
+// Looks the entry up in `folder` by its name on disk, following links; a
+// dangling link is taken as the plain file it is. False when it is gone.
+bool LookAt(int folder, FolderEntry* entry) {
   constexpr unsigned kWanted = STATX_BASIC_STATS | STATX_BTIME;
+  const char* name = entry->onDisk;
   struct statx sx;
   if (statx(folder, name, AT_NO_AUTOMOUNT, kWanted, &sx) != 0 &&
       statx(folder, name, AT_NO_AUTOMOUNT | AT_SYMLINK_NOFOLLOW, kWanted, &sx) != 0)
@@ -282,10 +285,29 @@ bool ReadEntry(int folder, const char* name, FolderEntry* entry, NameBlocks* nam
   entry->accessed = FileTimeFromStatx(sx.stx_atime);
   entry->created = (sx.stx_mask & STATX_BTIME) ? FileTimeFromStatx(sx.stx_btime) : entry->written;
   entry->size = isFolder ? 0 : sx.stx_size;
-  const std::string delivered = DeliveredName(name, &entry->exact);
-  entry->name = names->Add(delivered);
-  entry->onDisk = delivered == name ? entry->name : names->Add(name);
   return true;
+}
+
+// Looks at every entry; an entry that is gone keeps no attributes. Each look
+// is a system call of its own, so a large folder is shared with a second
+// thread: the scan's other core has nothing to do while the folder is read.
+void LookAtAll(int folder, std::deque<FolderEntry>& entries) {
+  const auto lookAt = [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i)
+      if (!LookAt(folder, &entries[i])) entries[i].attributes = 0;
+  };
+  constexpr size_t kShared = 1000;
+  const size_t half = entries.size() >= kShared ? entries.size() / 2 : entries.size();
+  std::thread helper;
+  if (half < entries.size()) {
+    try {
+      helper = std::thread(lookAt, half, entries.size());
+    } catch (const std::system_error&) {
+      lookAt(half, entries.size());
+    }
+  }
+  lookAt(0, half);
+  if (helper.joinable()) helper.join();
 }
 
 // Remembers which file each delivered name of the folder stands for, where
@@ -346,14 +368,7 @@ bool ReadFolder(std::string_view folderPath, Listing* listing) {
     return false;
   }
   std::deque<FolderEntry>& entries = listing->entries;
-  for (const char* own : {".", ".."}) {
-    FolderEntry entry;
-    if (!ReadEntry(fd.get(), own, &entry, &listing->names)) {
-      entry.name = entry.onDisk = own;
-      entry.attributes = FILE_ATTRIBUTE_DIRECTORY;
-    }
-    entries.push_back(entry);
-  }
+  for (const char* own : {".", ".."}) entries.push_back(FolderEntry{.name = own, .onDisk = own});
   DIR* dir = fdopendir(fd.get());
   if (!dir) {
     SetLastError(ErrorFromErrno(errno));
@@ -363,10 +378,18 @@ bool ReadFolder(std::string_view folderPath, Listing* listing) {
   // A read error part way ends the folder there: what was read is delivered.
   while (const dirent* d = readdir(dir)) {
     if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
-    FolderEntry entry;
-    if (ReadEntry(dirfd(dir), d->d_name, &entry, &listing->names)) entries.push_back(entry);
+    const char* onDisk = listing->names.Add(d->d_name);
+    entries.push_back(FolderEntry{.name = onDisk, .onDisk = onDisk});
   }
+  LookAtAll(dirfd(dir), entries);
   closedir(dir);
+  for (size_t i = 0; i < 2; ++i)
+    if (entries[i].attributes == 0) entries[i].attributes = FILE_ATTRIBUTE_DIRECTORY;
+  std::erase_if(entries, [](const FolderEntry& e) { return e.attributes == 0; });
+  for (auto e = entries.begin() + 2; e != entries.end(); ++e) {
+    const std::string delivered = DeliveredName(e->onDisk, &e->exact);
+    if (delivered != e->onDisk) e->name = listing->names.Add(delivered);
+  }
   std::sort(entries.begin() + 2, entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
     const int order = CompareDeliveredNames(a.name, b.name);
     return order != 0 ? order < 0 : std::strcmp(a.onDisk, b.onDisk) < 0;

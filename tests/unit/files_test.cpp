@@ -195,27 +195,29 @@ TEST(FindFiles, AFolderThatCannotBeEnumeratedGivesNoSearch) {
 TEST(FindFiles, AFolderOfManyLongNamesDeliversEachEntryWithItsOwnData) {
   // Far more name bytes than a search keeps together in one piece, names of
   // many lengths up to nearly the longest, and every seventh one delivered
-  // with a '?' for a name on disk of other bytes.
-  TempDir dir;
-  constexpr int kFiles = 600;
-  std::vector<std::string> delivered;
-  for (int i = 0; i < kFiles; ++i) {
-    char prefix[8];
-    std::snprintf(prefix, sizeof prefix, "f%04d", i);
-    const std::string tail((size_t(i) * 37) % 240, 'x');
-    const bool replaced = i % 7 == 0;
-    dir.Write(prefix + std::string(replaced ? "日" : "") + tail, std::string(size_t(i), 'c'));
-    delivered.push_back(prefix + std::string(replaced ? "?" : "") + tail);
-  }
-  const std::vector<WIN32_FIND_DATAA> found = FindAll(Win(dir) + "\\*");
-  ASSERT_EQ(found.size(), size_t(kFiles) + 2);
-  for (int i = 0; i < kFiles; ++i) {
-    const WIN32_FIND_DATAA& f = found[size_t(i) + 2];
-    ASSERT_EQ(f.cFileName, delivered[size_t(i)]);
-    EXPECT_EQ(f.dwFileAttributes, kNormal) << i;
-    EXPECT_EQ(f.nFileSizeLow, DWORD(i)) << i;
-    if (i % 7 == 0) {
-      EXPECT_EQ(Contents(Win(dir) + "\\" + delivered[size_t(i)]), std::string(size_t(i), 'c')) << i;
+  // with a '?' for a name on disk of other bytes; the larger folder is looked
+  // at by two threads.
+  for (const int files : {600, 2400}) {
+    TempDir dir;
+    std::vector<std::string> delivered;
+    for (int i = 0; i < files; ++i) {
+      char prefix[8];
+      std::snprintf(prefix, sizeof prefix, "f%04d", i);
+      const std::string tail((size_t(i) * 37) % 240, 'x');
+      const bool replaced = i % 7 == 0;
+      dir.Write(prefix + std::string(replaced ? "日" : "") + tail, std::string(size_t(i), 'c'));
+      delivered.push_back(prefix + std::string(replaced ? "?" : "") + tail);
+    }
+    const std::vector<WIN32_FIND_DATAA> found = FindAll(Win(dir) + "\\*");
+    ASSERT_EQ(found.size(), size_t(files) + 2);
+    for (int i = 0; i < files; ++i) {
+      const WIN32_FIND_DATAA& f = found[size_t(i) + 2];
+      ASSERT_EQ(f.cFileName, delivered[size_t(i)]);
+      EXPECT_EQ(f.dwFileAttributes, kNormal) << i;
+      EXPECT_EQ(f.nFileSizeLow, DWORD(i)) << i;
+      if (i % 7 == 0) {
+        EXPECT_EQ(Contents(Win(dir) + "\\" + delivered[size_t(i)]), std::string(size_t(i), 'c')) << i;
+      }
     }
   }
 }
