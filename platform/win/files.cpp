@@ -9,13 +9,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -98,6 +98,12 @@ bool ToNativePath(std::string_view path, NativePath* out) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return false;
   }
+  // Without a name that may stand for another, the path converts as a whole.
+  if (path.find('?') == std::string_view::npos || !DeliveredNames::Any()) {
+    out->rest = Utf8FromCp1250(path);
+    std::replace(out->rest.begin(), out->rest.end(), '\\', '/');
+    return true;
+  }
   std::string rest;
   for (size_t begin = 0;;) {
     const size_t end = std::min(path.find_first_of("\\/", begin), path.size());
@@ -128,36 +134,20 @@ bool ToNativePath(std::string_view path, NativePath* out) {
 
 constexpr unsigned kWantedStatus = STATX_BASIC_STATS | STATX_BTIME;
 
-// The regular file that `path` names, only located (O_PATH opens nothing, so
-// a device's driver or a pipe's writer is never involved), with its status;
-// an empty descriptor with the last error set for anything else.
-UniqueFd LocateRegularFile(LPCSTR path, struct statx* status) {
-  if (!path) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return UniqueFd();
-  }
-  NativePath native;
-  if (!ToNativePath(path, &native)) return UniqueFd();
-  UniqueFd located(openat(native.At(), native.rest.c_str(), O_PATH | O_CLOEXEC));
-  if (!located || statx(located.get(), "", AT_EMPTY_PATH, kWantedStatus, status) != 0) {
-    SetLastError(ErrorFromErrno(errno));
-    return UniqueFd();
-  }
-  if (!S_ISREG(status->stx_mode)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return UniqueFd();
-  }
-  return located;
-}
+// The path that this thread's last FindFirstFileA/FindNextFileA delivered,
+// as a caller makes it of the search's folder and the name, when the listing
+// found a regular file there; empty otherwise.
+thread_local std::string t_listedRegularFile;
 
 // The file that this thread's last OpenFileForReading opened: the row
 // builder reads a file's version and then opens it for its size and date,
 // and that second open may rest on the first.
 struct LastOpened {
+  bool valid = false;
   std::string path;  // as the caller gave it
   struct statx status;
 };
-thread_local std::optional<LastOpened> t_lastOpened;
+thread_local LastOpened t_lastOpened;
 
 // Whether two statuses are of the same file, unchanged in everything that
 // decides whether it opens for this process (whose user never changes): any
@@ -173,26 +163,48 @@ bool SameFileUnchanged(const struct statx& a, const struct statx& b) {
 // this thread's last OpenFileForReading opened for it, unchanged: it would
 // open again. Used once: a later call opens anew.
 bool StillOpensAsLastOpened(LPCSTR path, struct statx* status) {
-  const std::optional<LastOpened> last = std::exchange(t_lastOpened, std::nullopt);
-  if (!path || !last || last->path != path) return false;
+  if (!std::exchange(t_lastOpened.valid, false) || !path || t_lastOpened.path != path) return false;
   NativePath native;
   return ToNativePath(path, &native) && statx(native.At(), native.rest.c_str(), 0, kWantedStatus, status) == 0 &&
-         SameFileUnchanged(*status, last->status);
+         SameFileUnchanged(*status, t_lastOpened.status);
 }
 
-// The descriptor of a regular file opened for reading, or -1 with the last
-// error set: the located file itself is opened again through its
-// descriptor's link.
-int OpenRegularFile(LPCSTR path) {
-  struct statx status;
-  const UniqueFd located = LocateRegularFile(path, &status);
-  if (!located) return -1;
-  char link[32];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", located.get());
-  const int fd = open(link, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) SetLastError(ErrorFromErrno(errno));
-  else t_lastOpened = LastOpened{path, status};
-  return fd;
+// The descriptor of a regular file opened for reading, with its status, or
+// -1 with the last error set. A pipe or device is not opened where that can
+// be told beforehand (its driver or a waiting writer would notice): a file
+// that this thread's search has just delivered as a regular one is opened
+// straight away, anything else is looked at first. What turns out not to be
+// a regular file once open (put in its place meanwhile) is closed unread.
+int OpenRegularFile(LPCSTR path, struct statx* status) {
+  if (!path) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  NativePath native;
+  if (!ToNativePath(path, &native)) return -1;
+  if (t_listedRegularFile != path) {
+    if (statx(native.At(), native.rest.c_str(), 0, kWantedStatus, status) != 0) {
+      SetLastError(ErrorFromErrno(errno));
+      return -1;
+    }
+    if (!S_ISREG(status->stx_mode)) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return -1;
+    }
+  }
+  UniqueFd fd(openat(native.At(), native.rest.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!fd || statx(fd.get(), "", AT_EMPTY_PATH, kWantedStatus, status) != 0) {
+    SetLastError(ErrorFromErrno(errno));
+    return -1;
+  }
+  if (!S_ISREG(status->stx_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return -1;
+  }
+  t_lastOpened.valid = true;
+  t_lastOpened.path.assign(path);
+  t_lastOpened.status = *status;
+  return fd.release();
 }
 
 // A file handle: the file's status when it opened. Nothing reads through a
@@ -240,6 +252,7 @@ struct FolderEntry {
   const char* name = "";    // delivered, 1250
   const char* onDisk = "";  // the name in the folder: `name` itself where the bytes are the same
   bool exact = true;        // whether `name` converts back to `onDisk` by itself
+  bool regular = false;     // a regular file, links followed
   DWORD attributes = 0;
   FILETIME created{}, accessed{}, written{};
   std::uint64_t size = 0;
@@ -254,15 +267,17 @@ struct Listing {
 // Every dirent name fits cFileName: 1250 never takes more bytes than UTF-8.
 static_assert(sizeof(dirent::d_name) < MAX_PATH);
 
-// Looks `name` up in `folder`, following links; a dangling link is taken as
-// the plain file it is. False when the entry is gone.
-bool ReadEntry(int folder, const char* name, FolderEntry* entry, NameBlocks* names) {
+// Looks the entry up in `folder` by its name on disk, following links; a
+// dangling link is taken as the plain file it is. False when it is gone.
+bool LookAt(int folder, FolderEntry* entry) {
   constexpr unsigned kWanted = STATX_BASIC_STATS | STATX_BTIME;
+  const char* name = entry->onDisk;
   struct statx sx;
   if (statx(folder, name, AT_NO_AUTOMOUNT, kWanted, &sx) != 0 &&
       statx(folder, name, AT_NO_AUTOMOUNT | AT_SYMLINK_NOFOLLOW, kWanted, &sx) != 0)
     return false;
   const bool isFolder = S_ISDIR(sx.stx_mode);
+  entry->regular = S_ISREG(sx.stx_mode);
   const bool dotName = name[0] == '.' && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
   entry->attributes = (isFolder ? FILE_ATTRIBUTE_DIRECTORY : 0) | (dotName ? FILE_ATTRIBUTE_HIDDEN : 0);
   if (entry->attributes == 0) entry->attributes = FILE_ATTRIBUTE_NORMAL;
@@ -270,10 +285,29 @@ bool ReadEntry(int folder, const char* name, FolderEntry* entry, NameBlocks* nam
   entry->accessed = FileTimeFromStatx(sx.stx_atime);
   entry->created = (sx.stx_mask & STATX_BTIME) ? FileTimeFromStatx(sx.stx_btime) : entry->written;
   entry->size = isFolder ? 0 : sx.stx_size;
-  const std::string delivered = DeliveredName(name, &entry->exact);
-  entry->name = names->Add(delivered);
-  entry->onDisk = delivered == name ? entry->name : names->Add(name);
   return true;
+}
+
+// Looks at every entry; an entry that is gone keeps no attributes. Each look
+// is a system call of its own, so a large folder is shared with a second
+// thread: the scan's other core has nothing to do while the folder is read.
+void LookAtAll(int folder, std::deque<FolderEntry>& entries) {
+  const auto lookAt = [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i)
+      if (!LookAt(folder, &entries[i])) entries[i].attributes = 0;
+  };
+  constexpr size_t kShared = 1000;
+  const size_t half = entries.size() >= kShared ? entries.size() / 2 : entries.size();
+  std::thread helper;
+  if (half < entries.size()) {
+    try {
+      helper = std::thread(lookAt, half, entries.size());
+    } catch (const std::system_error&) {
+      lookAt(half, entries.size());
+    }
+  }
+  lookAt(0, half);
+  if (helper.joinable()) helper.join();
 }
 
 // Remembers which file each delivered name of the folder stands for, where
@@ -293,7 +327,7 @@ void RememberNames(const FolderId& folder, const std::deque<FolderEntry>& entrie
 
 class Search final : public KernelObject {
  public:
-  explicit Search(Listing listing) : m_listing(std::move(listing)) {}
+  Search(std::string_view folder, Listing listing) : m_folder(folder), m_listing(std::move(listing)) {}
 
   // Fills `data` with the next entry; false at the end.
   bool Next(WIN32_FIND_DATAA* data) {
@@ -308,10 +342,13 @@ class Search final : public KernelObject {
     data->nFileSizeHigh = DWORD(e.size >> 32);
     data->nFileSizeLow = DWORD(e.size);
     std::memcpy(data->cFileName, e.name, std::min<size_t>(std::strlen(e.name), MAX_PATH - 1));
+    if (e.regular) t_listedRegularFile.assign(m_folder).append(1, '\\').append(e.name);
+    else t_listedRegularFile.clear();
     return true;
   }
 
  private:
+  const std::string m_folder;  // as FindFirstFileA was given it
   const Listing m_listing;
   std::atomic<size_t> m_next{0};
 };
@@ -331,14 +368,7 @@ bool ReadFolder(std::string_view folderPath, Listing* listing) {
     return false;
   }
   std::deque<FolderEntry>& entries = listing->entries;
-  for (const char* own : {".", ".."}) {
-    FolderEntry entry;
-    if (!ReadEntry(fd.get(), own, &entry, &listing->names)) {
-      entry.name = entry.onDisk = own;
-      entry.attributes = FILE_ATTRIBUTE_DIRECTORY;
-    }
-    entries.push_back(entry);
-  }
+  for (const char* own : {".", ".."}) entries.push_back(FolderEntry{.name = own, .onDisk = own});
   DIR* dir = fdopendir(fd.get());
   if (!dir) {
     SetLastError(ErrorFromErrno(errno));
@@ -348,10 +378,18 @@ bool ReadFolder(std::string_view folderPath, Listing* listing) {
   // A read error part way ends the folder there: what was read is delivered.
   while (const dirent* d = readdir(dir)) {
     if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
-    FolderEntry entry;
-    if (ReadEntry(dirfd(dir), d->d_name, &entry, &listing->names)) entries.push_back(entry);
+    const char* onDisk = listing->names.Add(d->d_name);
+    entries.push_back(FolderEntry{.name = onDisk, .onDisk = onDisk});
   }
+  LookAtAll(dirfd(dir), entries);
   closedir(dir);
+  for (size_t i = 0; i < 2; ++i)
+    if (entries[i].attributes == 0) entries[i].attributes = FILE_ATTRIBUTE_DIRECTORY;
+  std::erase_if(entries, [](const FolderEntry& e) { return e.attributes == 0; });
+  for (auto e = entries.begin() + 2; e != entries.end(); ++e) {
+    const std::string delivered = DeliveredName(e->onDisk, &e->exact);
+    if (delivered != e->onDisk) e->name = listing->names.Add(delivered);
+  }
   std::sort(entries.begin() + 2, entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
     const int order = CompareDeliveredNames(a.name, b.name);
     return order != 0 ? order < 0 : std::strcmp(a.onDisk, b.onDisk) < 0;
@@ -423,7 +461,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
   if (slash != std::string_view::npos) folder = slash == 0 ? whole.substr(0, 1) : whole.substr(0, slash);
   Listing listing;
   if (!ReadFolder(folder, &listing)) return INVALID_HANDLE_VALUE;
-  auto search = std::make_shared<Search>(std::move(listing));
+  auto search = std::make_shared<Search>(folder, std::move(listing));
   search->Next(data);  // "." is always there
   const HANDLE handle = AddHandle(search);
   return handle ? handle : INVALID_HANDLE_VALUE;
@@ -452,24 +490,21 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  // The file is only located: whether this user may read it is asked
-  // instead, so that an unreadable file fails here as its open would. A file
-  // this thread has just opened for reading, still there unchanged, needs
-  // neither.
+  // A file this thread has just opened for reading, still there unchanged,
+  // opens again; anything else is opened to see that it does.
   struct statx status;
   if (!StillOpensAsLastOpened(path, &status)) {
-    const UniqueFd located = LocateRegularFile(path, &status);
-    if (!located) return INVALID_HANDLE_VALUE;
-    if (faccessat(located.get(), "", R_OK, AT_EMPTY_PATH | AT_EACCESS) != 0) {
-      SetLastError(ErrorFromErrno(errno));
-      return INVALID_HANDLE_VALUE;
-    }
+    const UniqueFd opened(OpenRegularFile(path, &status));
+    if (!opened) return INVALID_HANDLE_VALUE;
   }
   const HANDLE handle = AddHandle(std::make_shared<OpenFile>(status));
   return handle ? handle : INVALID_HANDLE_VALUE;
 }
 
-int OpenFileForReading(LPCSTR path) { return OpenRegularFile(path); }
+int OpenFileForReading(LPCSTR path) {
+  struct statx status;
+  return OpenRegularFile(path, &status);
+}
 
 BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* info) {
   const std::shared_ptr<OpenFile> f = FindHandle<OpenFile>(file);

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <ctime>
@@ -15,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/win/codepage.h"
@@ -192,29 +195,89 @@ TEST(FindFiles, AFolderThatCannotBeEnumeratedGivesNoSearch) {
 TEST(FindFiles, AFolderOfManyLongNamesDeliversEachEntryWithItsOwnData) {
   // Far more name bytes than a search keeps together in one piece, names of
   // many lengths up to nearly the longest, and every seventh one delivered
-  // with a '?' for a name on disk of other bytes.
-  TempDir dir;
-  constexpr int kFiles = 600;
-  std::vector<std::string> delivered;
-  for (int i = 0; i < kFiles; ++i) {
-    char prefix[8];
-    std::snprintf(prefix, sizeof prefix, "f%04d", i);
-    const std::string tail((size_t(i) * 37) % 240, 'x');
-    const bool replaced = i % 7 == 0;
-    dir.Write(prefix + std::string(replaced ? "日" : "") + tail, std::string(size_t(i), 'c'));
-    delivered.push_back(prefix + std::string(replaced ? "?" : "") + tail);
-  }
-  const std::vector<WIN32_FIND_DATAA> found = FindAll(Win(dir) + "\\*");
-  ASSERT_EQ(found.size(), size_t(kFiles) + 2);
-  for (int i = 0; i < kFiles; ++i) {
-    const WIN32_FIND_DATAA& f = found[size_t(i) + 2];
-    ASSERT_EQ(f.cFileName, delivered[size_t(i)]);
-    EXPECT_EQ(f.dwFileAttributes, kNormal) << i;
-    EXPECT_EQ(f.nFileSizeLow, DWORD(i)) << i;
-    if (i % 7 == 0) {
-      EXPECT_EQ(Contents(Win(dir) + "\\" + delivered[size_t(i)]), std::string(size_t(i), 'c')) << i;
+  // with a '?' for a name on disk of other bytes; the larger folder is looked
+  // at by two threads.
+  for (const int files : {600, 2400}) {
+    TempDir dir;
+    std::vector<std::string> delivered;
+    for (int i = 0; i < files; ++i) {
+      char prefix[8];
+      std::snprintf(prefix, sizeof prefix, "f%04d", i);
+      const std::string tail((size_t(i) * 37) % 240, 'x');
+      const bool replaced = i % 7 == 0;
+      dir.Write(prefix + std::string(replaced ? "日" : "") + tail, std::string(size_t(i), 'c'));
+      delivered.push_back(prefix + std::string(replaced ? "?" : "") + tail);
+    }
+    const std::vector<WIN32_FIND_DATAA> found = FindAll(Win(dir) + "\\*");
+    ASSERT_EQ(found.size(), size_t(files) + 2);
+    for (int i = 0; i < files; ++i) {
+      const WIN32_FIND_DATAA& f = found[size_t(i) + 2];
+      ASSERT_EQ(f.cFileName, delivered[size_t(i)]);
+      EXPECT_EQ(f.dwFileAttributes, kNormal) << i;
+      EXPECT_EQ(f.nFileSizeLow, DWORD(i)) << i;
+      if (i % 7 == 0) {
+        EXPECT_EQ(Contents(Win(dir) + "\\" + delivered[size_t(i)]), std::string(size_t(i), 'c')) << i;
+      }
     }
   }
+}
+
+// Whether a thread is blocked in an open() (openat is system call 257).
+bool BlockedInOpen(pid_t thread) {
+  std::ifstream call("/proc/self/task/" + std::to_string(thread) + "/syscall");
+  std::string number;
+  return call >> number && number == "257";
+}
+
+// A pipe is never opened while it can be told apart beforehand: its waiting
+// writer would be let through. A file delivered as a regular one is opened
+// straight away, so what was put in its place since the listing is closed
+// unread, and no other path borrows that trust.
+TEST(FindFiles, OpeningWhatASearchDeliveredNeverOpensAPipe) {
+  TempDir dir;
+  const std::string pipe = dir.path() + "/pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  dir.Write("a.dll", "a");
+  dir.Write("b.dll", "b");
+  dir.Write("c.dll", "c");
+  std::atomic<pid_t> writerThread{0};
+  std::atomic<bool> writerThrough{false};
+  std::thread writer([&] {
+    writerThread = pid_t(gettid());
+    const int fd = open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
+    writerThrough = true;
+    if (fd >= 0) close(fd);
+  });
+  while (writerThread == 0 || !BlockedInOpen(writerThread)) std::this_thread::yield();
+
+  WIN32_FIND_DATAA data;
+  const HANDLE search = FindFirstFileA((Win(dir) + "\\*.*").c_str(), &data);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  // The folder changes after the listing: b.dll becomes a pipe, c.dll a folder.
+  ASSERT_EQ(unlink((dir.path() + "/b.dll").c_str()), 0);
+  ASSERT_EQ(mkfifo((dir.path() + "/b.dll").c_str(), 0600), 0);
+  ASSERT_EQ(unlink((dir.path() + "/c.dll").c_str()), 0);
+  ASSERT_EQ(mkdir((dir.path() + "/c.dll").c_str(), 0700), 0);
+  std::vector<std::string> opened;
+  while (FindNextFileA(search, &data)) {
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    const std::string path = Win(dir) + "\\" + data.cFileName;
+    SetLastError(0);
+    if (const auto contents = Contents(path)) opened.push_back(*contents);
+    else EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED)) << data.cFileName;
+    // Right after a regular file was delivered, the pipe's own path.
+    if (std::string(data.cFileName) == "a.dll") EXPECT_EQ(Contents(Win(dir) + "\\pipe"), std::nullopt);
+  }
+  EXPECT_TRUE(FindClose(search));
+  EXPECT_EQ(opened, std::vector<std::string>{"a"});
+  // A writer let through wakes up a moment later.
+  for (int i = 0; i < 100 && !writerThrough; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_FALSE(writerThrough);
+
+  const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  writer.join();
+  close(reader);
+  EXPECT_TRUE(writerThrough);
 }
 
 TEST(CreateFile, OpensRegularFilesForReadingOnly) {

@@ -142,4 +142,24 @@ TEST(Threads, WorkersEnumerateAndOpenSideBySide) {
   EXPECT_EQ(wrong, 0);
 }
 
+// A folder of a thousand entries or more is looked at by two threads; each
+// entry still carries its own file's data.
+TEST(Threads, ALargeFolderIsLookedAtSideBySide) {
+  TempDir dir;
+  constexpr int kFiles = 1500;
+  for (int i = 0; i < kFiles; ++i) dir.Write("f" + std::to_string(i), std::string(size_t(i % 97), 'x'));
+  WIN32_FIND_DATAA data;
+  const HANDLE search = FindFirstFileA((Cp1250FromUtf8(dir.path()) + "\\*.*").c_str(), &data);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  int files = 0, wrong = 0;
+  while (FindNextFileA(search, &data)) {
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    ++files;
+    wrong += data.nFileSizeLow != DWORD(std::stoi(data.cFileName + 1) % 97);
+  }
+  EXPECT_TRUE(FindClose(search));
+  EXPECT_EQ(files, kFiles);
+  EXPECT_EQ(wrong, 0);
+}
+
 }  // namespace
