@@ -201,7 +201,7 @@ TEST(FindFiles, AFolderOfManyLongNamesDeliversEachEntryWithItsOwnData) {
     TempDir dir;
     std::vector<std::string> delivered;
     for (int i = 0; i < files; ++i) {
-      char prefix[8];
+      char prefix[16];
       std::snprintf(prefix, sizeof prefix, "f%04d", i);
       const std::string tail((size_t(i) * 37) % 240, 'x');
       const bool replaced = i % 7 == 0;
@@ -266,7 +266,9 @@ TEST(FindFiles, OpeningWhatASearchDeliveredNeverOpensAPipe) {
     if (const auto contents = Contents(path)) opened.push_back(*contents);
     else EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED)) << data.cFileName;
     // Right after a regular file was delivered, the pipe's own path.
-    if (std::string(data.cFileName) == "a.dll") EXPECT_EQ(Contents(Win(dir) + "\\pipe"), std::nullopt);
+    if (std::string(data.cFileName) == "a.dll") {
+      EXPECT_EQ(Contents(Win(dir) + "\\pipe"), std::nullopt);
+    }
   }
   EXPECT_TRUE(FindClose(search));
   EXPECT_EQ(opened, std::vector<std::string>{"a"});
