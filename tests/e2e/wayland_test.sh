@@ -87,6 +87,18 @@ await_window() {
   done
   return 1
 }
+# The line of window $1 once two looks 0.2 s apart agree: sway may still
+# add the title bar after a window first shows, which moves its content.
+settled_window() {
+  local line previous=""
+  for _ in $(seq 25); do
+    line=$(await_window "$1") || return 1
+    [ "$line" = "$previous" ] && { echo "$line"; return 0; }
+    previous=$line
+    sleep 0.2
+  done
+  return 1
+}
 await_no_window() {
   for _ in $(seq 50); do
     windows | awk -F'\t' -v name="$1" '$7 == name { found = 1 } END { exit !found }' || return 0
@@ -147,6 +159,11 @@ point() {
 }
 for _ in $(seq 50); do grep -q '^ready' "$work/pointer.log" && break; sleep 0.1; done
 grep -q '^ready' "$work/pointer.log" || { cat "$work/pointer.log" >&2; fail "no virtual pointer"; }
+
+# Where the content is now, the window's decorations settled.
+main=$(settled_window "ORVEL Diagnostika") || fail "the main window did not settle"
+IFS=$'\t' read -r _ _ win_x win_y _ _ _ <<<"$main"
+echo "content at $win_x,$win_y"
 
 # Over the address (its left end at 178 of the content), well inside it.
 label_x=$((win_x + 178 + 70))
