@@ -169,6 +169,20 @@ bool StillOpensAsLastOpened(LPCSTR path, struct statx* status) {
          SameFileUnchanged(*status, t_lastOpened.status);
 }
 
+// True, with its status, when `name` at `at` is a regular file; false with
+// the last error set otherwise.
+bool IsRegularFile(int at, const char* name, int flags, struct statx* status) {
+  if (statx(at, name, flags, kWantedStatus, status) != 0) {
+    SetLastError(ErrorFromErrno(errno));
+    return false;
+  }
+  if (!S_ISREG(status->stx_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  return true;
+}
+
 // The descriptor of a regular file opened for reading, with its status, or
 // -1 with the last error set. A pipe or device is not opened where that can
 // be told beforehand (its driver or a waiting writer would notice): a file
@@ -182,25 +196,13 @@ int OpenRegularFile(LPCSTR path, struct statx* status) {
   }
   NativePath native;
   if (!ToNativePath(path, &native)) return -1;
-  if (t_listedRegularFile != path) {
-    if (statx(native.At(), native.rest.c_str(), 0, kWantedStatus, status) != 0) {
-      SetLastError(ErrorFromErrno(errno));
-      return -1;
-    }
-    if (!S_ISREG(status->stx_mode)) {
-      SetLastError(ERROR_ACCESS_DENIED);
-      return -1;
-    }
-  }
+  if (t_listedRegularFile != path && !IsRegularFile(native.At(), native.rest.c_str(), 0, status)) return -1;
   UniqueFd fd(openat(native.At(), native.rest.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (!fd || statx(fd.get(), "", AT_EMPTY_PATH, kWantedStatus, status) != 0) {
+  if (!fd) {
     SetLastError(ErrorFromErrno(errno));
     return -1;
   }
-  if (!S_ISREG(status->stx_mode)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return -1;
-  }
+  if (!IsRegularFile(fd.get(), "", AT_EMPTY_PATH, status)) return -1;
   t_lastOpened.valid = true;
   t_lastOpened.path.assign(path);
   t_lastOpened.status = *status;
@@ -270,11 +272,10 @@ static_assert(sizeof(dirent::d_name) < MAX_PATH);
 // Looks the entry up in `folder` by its name on disk, following links; a
 // dangling link is taken as the plain file it is. False when it is gone.
 bool LookAt(int folder, FolderEntry* entry) {
-  constexpr unsigned kWanted = STATX_BASIC_STATS | STATX_BTIME;
   const char* name = entry->onDisk;
   struct statx sx;
-  if (statx(folder, name, AT_NO_AUTOMOUNT, kWanted, &sx) != 0 &&
-      statx(folder, name, AT_NO_AUTOMOUNT | AT_SYMLINK_NOFOLLOW, kWanted, &sx) != 0)
+  if (statx(folder, name, AT_NO_AUTOMOUNT, kWantedStatus, &sx) != 0 &&
+      statx(folder, name, AT_NO_AUTOMOUNT | AT_SYMLINK_NOFOLLOW, kWantedStatus, &sx) != 0)
     return false;
   const bool isFolder = S_ISDIR(sx.stx_mode);
   entry->regular = S_ISREG(sx.stx_mode);
