@@ -96,16 +96,19 @@ std::condition_variable& SleepCondition() {
 // another core, and the core itself (a yield) when it last ran on this one,
 // where it can only wait for the spinner to give way. A yield is a system
 // call, dear on a virtual machine, and no help to a thread on another core;
-// a pause is no help to one that waits for this core.
-inline void SpinTurn(int& turns, int otherCpu) {
+// a pause is no help to one that waits for this core. True when the clock
+// is worth reading: every few turns, and after every yield, which may have
+// given the core away for a whole time slice.
+inline bool SpinTurn(int& turns, int otherCpu) {
   ++turns;
   if (otherCpu == sched_getcpu()) {
     std::this_thread::yield();
-    return;
+    return true;
   }
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_ia32_pause();
 #endif
+  return turns % kTurnsPerClockRead == 0;
 }
 
 void WakeUiThread() {
@@ -164,8 +167,7 @@ void Burst() {
       }
       continue;
     }
-    SpinTurn(turns, callerCpu);
-    if (turns % kTurnsPerClockRead != 0) continue;
+    if (!SpinTurn(turns, callerCpu)) continue;
     const auto now = Clock::now();
     if (now - start > kBurstLimit) {
       WakeUiThread();
@@ -217,8 +219,7 @@ void UiCall::WaitForCompletion() {
   bool spinning = true;
   while (m_state.load(std::memory_order_acquire) != 1) {
     if (spinning) {
-      SpinTurn(turns, g_handOff.uiCpu.load(std::memory_order_relaxed));
-      if (turns % kTurnsPerClockRead == 0) spinning = Clock::now() < spinUntil;
+      if (SpinTurn(turns, g_handOff.uiCpu.load(std::memory_order_relaxed))) spinning = Clock::now() < spinUntil;
       continue;
     }
     std::unique_lock lock(SleepMutex());
