@@ -28,6 +28,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include "platform/qt/ui_calls.h"
 
@@ -76,8 +77,13 @@ struct alignas(64) HandOff {
   std::atomic<int> uiCpu{-1};
 } g_handOff;
 
-// Handles of live windows; changed by the UI thread, read by any thread.
-std::unordered_set<HWND> g_live;
+// Live windows, with what each answers on the sending thread; changed by
+// the UI thread, read by any thread.
+struct LiveWindow {
+  OwnThreadAnswers* answers = nullptr;
+  MessageRange leftToClass = kAllMessages;
+};
+std::unordered_map<HWND, LiveWindow> g_live;
 
 thread_local bool t_isUiThread = false;
 
@@ -274,7 +280,7 @@ bool RunOnUiThreadFor(HWND window, UiCall& call) {
 
 void MarkLive(HWND window) {
   std::lock_guard lock(g_handOff.liveMutex);
-  g_live.insert(window);
+  g_live.emplace(window, LiveWindow{});
 }
 
 // From here on other threads get their answer at once; calls they queued
@@ -293,6 +299,32 @@ bool IsLive(HWND window) {
   if (t_isUiThread) return g_live.count(window) != 0;
   std::lock_guard lock(g_handOff.liveMutex);
   return g_live.count(window) != 0;
+}
+
+void SetOwnThreadAnswers(HWND window, OwnThreadAnswers* answers) {
+  std::lock_guard lock(g_handOff.liveMutex);
+  if (const auto it = g_live.find(window); it != g_live.end()) it->second.answers = answers;
+}
+
+MessageRange MessagesLeftToClass(HWND window) {
+  std::lock_guard lock(g_handOff.liveMutex);
+  const auto it = g_live.find(window);
+  return it == g_live.end() ? kNoMessages : it->second.leftToClass;
+}
+
+void LeaveMessagesToClass(HWND window, MessageRange range) {
+  std::lock_guard lock(g_handOff.liveMutex);
+  if (const auto it = g_live.find(window); it != g_live.end()) it->second.leftToClass = range;
+}
+
+// The window's life cannot end while it answers: ending it takes the same
+// lock.
+bool AnswerOnOwnThread(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  std::lock_guard lock(g_handOff.liveMutex);
+  const auto it = g_live.find(window);
+  if (it == g_live.end() || !it->second.answers) return false;
+  const auto [first, last] = it->second.leftToClass;
+  return message >= first && message <= last && it->second.answers->Answer(message, wParam, lParam, result);
 }
 
 void StartUiCallPump() {
