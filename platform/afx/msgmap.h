@@ -43,6 +43,9 @@ class CCmdTarget {
   static const AFX_MSGMAP* GetThisMessageMap();
   // The entry for a message in this object's map or its bases', or null.
   const AFX_MSGMAP_ENTRY* FindMessageEntry(UINT message, UINT code, UINT id) const;
+  // Whether this object's map or its bases' handle any message from `first`
+  // to `last`.
+  bool HandlesAnyOf(UINT first, UINT last) const;
 };
 
 #define DECLARE_MESSAGE_MAP()                       \

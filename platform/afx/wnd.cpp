@@ -50,6 +50,13 @@ const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(UINT message, UINT code, UI
   return nullptr;
 }
 
+bool CCmdTarget::HandlesAnyOf(UINT first, UINT last) const {
+  for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr)
+    for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->pfn; ++e)
+      if (e->nMessage >= first && e->nMessage <= last) return true;
+  return false;
+}
+
 BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode) {
   const AFX_MSGMAP_ENTRY* e = FindMessageEntry(WM_COMMAND, UINT(nCode), nID);
   LRESULT result = 0;
@@ -90,6 +97,10 @@ BOOL CWnd::SubclassWindow(HWND window) {
   PreSubclassWindow();
   const auto old = reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
   if (old != &AfxWndProc) m_pfnSuper = old;
+  // The maps are what an object handles (no class here overrides WindowProc
+  // or OnWndMsg): a control's own messages that none of them names reach the
+  // control's procedure as they came.
+  if (!HandlesAnyOf(WM_USER, WM_APP - 1)) ::PassOnMessages(window, WM_USER, WM_APP - 1);
   return TRUE;
 }
 

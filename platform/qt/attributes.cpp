@@ -25,7 +25,13 @@ LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
     switch (index) {
       case GWLP_WNDPROC:
         old = reinterpret_cast<LONG_PTR>(w.proc);
-        if (value) w.proc = reinterpret_cast<WNDPROC>(value);
+        if (value) {
+          w.proc = reinterpret_cast<WNDPROC>(value);
+          // A procedure of the program's own may handle any message, until
+          // it says which it passes on.
+          w.leftByReplaced = MessagesLeftToClass(window);
+          LeaveMessagesToClass(window, w.proc == w.cls->proc ? kAllMessages : kNoMessages);
+        }
         return old;
       case GWLP_ID: old = w.id; w.id = int(value); return old;
       case GWLP_USERDATA: old = w.userData; w.userData = value; return old;
@@ -89,3 +95,11 @@ HWND GetDlgItem(HWND dialog, int id) {
 }
 
 int GetDlgCtrlID(HWND window) { return int(GetWindowLongPtrA(window, GWLP_ID)); }
+
+BOOL PassOnMessages(HWND window, UINT first, UINT last) {
+  return UiThreadOnly(window, [&](WindowRecord& w) -> BOOL {
+    // Only what the replaced procedure left to the class reaches it through this one.
+    LeaveMessagesToClass(window, {std::max(first, w.leftByReplaced.first), std::min(last, w.leftByReplaced.second)});
+    return TRUE;
+  });
+}

@@ -20,6 +20,9 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <string_view>
 
 #include "platform/qt/listview.h"
@@ -40,22 +43,34 @@ Qt::Alignment AlignmentOf(int fmt) {
   }
 }
 
-class ListModel final : public QAbstractTableModel {
+// The rows, their cells and the widest text of each column. A thread other
+// than the UI thread may add rows and fill their cells while they are not
+// yet published (Answer), so everything here that such a thread touches is
+// guarded by the model's lock; the columns and the count of published rows
+// change on the UI thread only, under the lock, and that thread reads them
+// without it.
+class ListModel final : public QAbstractTableModel, public OwnThreadAnswers {
  public:
   struct Column {
     std::string title;
     int fmt;
   };
 
-  explicit ListModel(QObject* parent) : QAbstractTableModel(parent) {}
+  // `askPublish` is called, under the lock, when rows wait to be published
+  // and it was not called since the last publishing.
+  ListModel(QObject* parent, std::function<void()> askPublish)
+      : QAbstractTableModel(parent), m_askPublish(std::move(askPublish)) {}
 
   int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_published; }
   int columnCount(const QModelIndex& parent = {}) const override {
     return parent.isValid() ? 0 : int(m_columns.size());
   }
   QVariant data(const QModelIndex& index, int role) const override {
-    if (!index.isValid() || index.row() >= int(m_rows.size())) return {};
-    if (role == Qt::DisplayRole) return ToQString(Cell(index.row(), index.column()));
+    if (!index.isValid() || index.row() >= m_published) return {};
+    if (role == Qt::DisplayRole) {
+      std::lock_guard lock(m_mutex);
+      return ToQString(Cell(index.row(), index.column()));
+    }
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(AlignmentOf(m_columns.at(size_t(index.column())).fmt));
     return {};
   }
@@ -69,38 +84,164 @@ class ListModel final : public QAbstractTableModel {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
   }
 
-  int RowTotal() const { return int(m_rows.size()); }
+  // From here on, the UI thread's.
+  int RowTotal() const {
+    std::lock_guard lock(m_mutex);
+    return int(m_rows.size());
+  }
   int ColumnTotal() const { return int(m_columns.size()); }
   const Column& ColumnAt(int i) const { return m_columns.at(size_t(i)); }
   int Published() const { return m_published; }
+  std::string CellText(int row, int column) const {
+    std::lock_guard lock(m_mutex);
+    return row >= 0 && row < int(m_rows.size()) && column >= 0 ? std::string(Cell(row, column)) : std::string();
+  }
+  int Widest(int column) const {
+    std::lock_guard lock(m_mutex);
+    return m_widest.at(size_t(column));
+  }
+
+  // Rows appended since the last call reach the view.
+  void Publish() {
+    int total;
+    {
+      std::lock_guard lock(m_mutex);
+      m_publishAsked = false;
+      total = int(m_rows.size());
+    }
+    if (m_published == total) return;
+    beginInsertRows({}, m_published, total - 1);
+    SetPublished(total);
+    endInsertRows();
+  }
+
+  // LVM_INSERTITEMA and LVM_SETITEMTEXTA: the row's index, TRUE or a
+  // failure; where the view shows the row, the view is told.
+  int InsertItem(const LVITEMA& item) {
+    if (const std::optional<int> row = InsertUnpublished(item)) return *row;
+    Publish();
+    const int row = std::clamp(item.iItem, 0, RowTotal());
+    beginInsertRows({}, row, row);
+    {
+      std::lock_guard lock(m_mutex);
+      m_rows.insert(m_rows.begin() + row, std::string(TextOf(item)));
+      NoteWidth(0, TextOf(item));
+      ++m_published;
+    }
+    endInsertRows();
+    return row;
+  }
+  BOOL SetItemText(int row, const LVITEMA& item, QWidget* viewport) {
+    if (const std::optional<BOOL> done = SetUnpublishedText(row, item)) return *done;
+    {
+      std::lock_guard lock(m_mutex);
+      SetCell(row, item.iSubItem, TextOf(item.pszText));
+      NoteWidth(item.iSubItem, TextOf(item.pszText));
+    }
+    viewport->update();
+    return TRUE;
+  }
+
+  void Clear() {
+    beginResetModel();
+    {
+      std::lock_guard lock(m_mutex);
+      m_rows.clear();
+      SetPublished(0);
+      m_publishAsked = false;  // the view's timer stops with them
+      std::fill(m_widest.begin(), m_widest.end(), 0);
+    }
+    endResetModel();
+  }
+
+  void InsertColumn(int column, std::string title, int fmt) {
+    Publish();
+    beginInsertColumns({}, column, column);
+    {
+      std::lock_guard lock(m_mutex);
+      m_columns.insert(m_columns.begin() + column, Column{std::move(title), fmt});
+      m_widest.insert(m_widest.begin() + column, 0);
+      for (std::string& cells : m_rows) {
+        const size_t begin = CellStart(cells, column);
+        if (begin != std::string::npos) cells.insert(begin, 1, '\0');
+      }
+    }
+    endInsertColumns();
+  }
+
+  // The advance of each byte's character in the list's font; every width is
+  // measured again by it.
+  void SetAdvances(const std::array<int, 256>& advance) {
+    std::lock_guard lock(m_mutex);
+    m_advance = advance;
+    std::fill(m_widest.begin(), m_widest.end(), 0);
+    for (size_t r = 0; r < m_rows.size(); ++r)
+      for (int c = 0; c < ColumnTotal(); ++c) NoteWidth(c, Cell(int(r), c));
+  }
+
+  // Any thread: rows added and filled while the view does not show them yet
+  // need nothing of the UI thread.
+  bool Answer(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    const auto* item = reinterpret_cast<const LVITEMA*>(lParam);
+    switch (message) {
+      case LVM_GETITEMCOUNT: *result = RowTotal(); return true;
+      case LVM_INSERTITEMA:
+        if (!item) return false;
+        if (const std::optional<int> row = InsertUnpublished(*item)) *result = *row;
+        else return false;
+        return true;
+      case LVM_SETITEMTEXTA:
+        if (!item) return false;
+        if (const std::optional<BOOL> done = SetUnpublishedText(int(wParam), *item)) *result = *done;
+        else return false;
+        return true;
+      default: return false;
+    }
+  }
+
+ private:
+  static std::string_view TextOf(LPCSTR text) {
+    if (!text || text == LPSTR_TEXTCALLBACKA) return {};
+    return text;
+  }
+  static std::string_view TextOf(const LVITEMA& item) {
+    return (item.mask & LVIF_TEXT) ? TextOf(item.pszText) : std::string_view();
+  }
+
+  // The row's index where it is added among the rows not yet published (or
+  // fails), nothing where the view must hear of it.
+  std::optional<int> InsertUnpublished(const LVITEMA& item) {
+    if (item.iSubItem != 0) return -1;
+    std::lock_guard lock(m_mutex);
+    const int row = std::clamp(item.iItem, 0, int(m_rows.size()));
+    if (row < m_published) return std::nullopt;
+    m_rows.insert(m_rows.begin() + row, std::string(TextOf(item)));
+    NoteWidth(0, TextOf(item));
+    if (!std::exchange(m_publishAsked, true)) m_askPublish();
+    return row;
+  }
+
+  // TRUE where the text went into a row not yet published, FALSE where it
+  // fails, nothing where the row is one the view shows. LVM_SETITEMTEXTA
+  // takes the text whatever the mask says.
+  std::optional<BOOL> SetUnpublishedText(int row, const LVITEMA& item) {
+    std::lock_guard lock(m_mutex);
+    if (row < 0 || row >= int(m_rows.size()) || item.iSubItem < 0 || item.iSubItem >= std::max(ColumnTotal(), 1))
+      return FALSE;
+    if (row < m_published) return std::nullopt;
+    SetCell(row, item.iSubItem, TextOf(item.pszText));
+    NoteWidth(item.iSubItem, TextOf(item.pszText));
+    return TRUE;
+  }
+
+  // The rest is called under the lock.
+  void SetPublished(int count) { m_published = count; }
+
   std::string_view Cell(int row, int column) const {
     const std::string& cells = m_rows[size_t(row)];
     const size_t begin = CellStart(cells, column);
     if (begin == std::string::npos) return {};
     return std::string_view(cells).substr(begin, cells.find('\0', begin) - begin);
-  }
-
-  // Rows appended since the last call reach the view.
-  void Publish() {
-    if (m_published == RowTotal()) return;
-    beginInsertRows({}, m_published, RowTotal() - 1);
-    m_published = RowTotal();
-    endInsertRows();
-  }
-
-  // Inserts a row at `row` (0..RowTotal()); returns true when the view must
-  // hear of it later.
-  bool InsertRow(int row, std::string first) {
-    if (row < m_published) {
-      Publish();
-      beginInsertRows({}, row, row);
-      m_rows.insert(m_rows.begin() + row, std::move(first));
-      ++m_published;
-      endInsertRows();
-      return false;
-    }
-    m_rows.insert(m_rows.begin() + row, std::move(first));
-    return true;
   }
 
   void SetCell(int row, int column, std::string_view text) {
@@ -124,24 +265,15 @@ class ListModel final : public QAbstractTableModel {
     cells.swap(updated);
   }
 
-  void Clear() {
-    beginResetModel();
-    m_rows.clear();
-    m_published = 0;
-    endResetModel();
+  // A text's width in the list's font, by the advance of each character: no
+  // narrower than the text drawn.
+  void NoteWidth(int column, std::string_view text) {
+    if (size_t(column) >= m_widest.size()) return;
+    int width = 0;
+    for (const unsigned char byte : text) width += m_advance[byte];
+    m_widest[size_t(column)] = std::max(m_widest[size_t(column)], width);
   }
 
-  void InsertColumn(int column, std::string title, int fmt) {
-    beginInsertColumns({}, column, column);
-    m_columns.insert(m_columns.begin() + column, Column{std::move(title), fmt});
-    for (std::string& cells : m_rows) {
-      const size_t begin = CellStart(cells, column);
-      if (begin != std::string::npos) cells.insert(begin, 1, '\0');
-    }
-    endInsertColumns();
-  }
-
- private:
   // Where cell `column` of a row begins, or npos when the row holds fewer cells.
   static size_t CellStart(const std::string& cells, int column) {
     size_t begin = 0;
@@ -153,10 +285,23 @@ class ListModel final : public QAbstractTableModel {
     return begin;
   }
 
+  mutable std::mutex m_mutex;
+  const std::function<void()> m_askPublish;
   std::vector<Column> m_columns;
   // A deque grows without copying the rows it holds.
   std::deque<std::string> m_rows;
   int m_published = 0;
+  bool m_publishAsked = false;
+  std::array<int, 256> m_advance{};
+  std::vector<int> m_widest;  // of each column's texts
+};
+
+// Asks the list's view to publish its rows, from another thread.
+struct PublishCall final : UiCall {
+  HWND list;
+  explicit PublishCall(HWND window) : list(window) {}
+  void Run() override;
+  void Cancel() override { delete this; }
 };
 
 // Cells without a focus frame of their own: a list with full-row selection
@@ -179,7 +324,9 @@ class RowFocusDelegate final : public QStyledItemDelegate {
 class ListView final : public QTableView {
  public:
   ListView(QWidget* parent, DWORD style)
-      : QTableView(parent), m_model(new ListModel(this)), m_delegate(new RowFocusDelegate(this)) {
+      : QTableView(parent),
+        m_model(new ListModel(this, [this] { AskPublish(); })),
+        m_delegate(new RowFocusDelegate(this)) {
     setModel(m_model);
     setItemDelegate(m_delegate);
     setShowGrid(false);
@@ -213,6 +360,7 @@ class ListView final : public QTableView {
 
   QHeaderView* header() const { return horizontalHeader(); }
   ListModel& Model() { return *m_model; }
+  HWND window{};
   HWND headerWindow{};
   DWORD exStyle = 0;
 
@@ -226,60 +374,28 @@ class ListView final : public QTableView {
     verticalHeader()->setDefaultSectionSize(
         style()->sizeFromContents(QStyle::CT_ItemViewItem, &item, QSize(), this).height());
     const QFontMetrics metrics(font());
+    std::array<int, 256> advance;
     for (int byte = 0; byte < 256; ++byte) {
       const char c = char(byte);
-      m_advance[size_t(byte)] = metrics.horizontalAdvance(ToQString(std::string_view(&c, 1)));
+      advance[size_t(byte)] = metrics.horizontalAdvance(ToQString(std::string_view(&c, 1)));
     }
-    m_widest.assign(size_t(m_model->ColumnTotal()), 0);
-    for (int r = 0; r < m_model->RowTotal(); ++r)
-      for (int c = 0; c < m_model->ColumnTotal(); ++c) NoteWidth(c, m_model->Cell(r, c));
+    m_model->SetAdvances(advance);
   }
 
-  // A text's width in the list's font, by the advance of each character: no
-  // narrower than the text drawn.
-  int TextWidth(std::string_view text) const {
-    int width = 0;
-    for (const unsigned char byte : text) width += m_advance[byte];
-    return width;
-  }
-
-  void NoteWidth(int column, std::string_view text) {
-    if (size_t(column) < m_widest.size()) m_widest[size_t(column)] = std::max(m_widest[size_t(column)], TextWidth(text));
-  }
-
-  void RowsChanged(bool appended, int row) {
-    if (appended) {
+  // Rows wait to be published: they reach the view a little later, with
+  // those that follow them meanwhile.
+  void AskPublish() {
+    if (IsUiThread()) {
       if (!m_publishTimer.isActive()) m_publishTimer.start();
-    } else if (row < m_model->Published()) {
-      viewport()->update();
+      return;
     }
-  }
-
-  int InsertItem(const LVITEMA& item) {
-    if (item.iSubItem != 0) return -1;
-    const int row = std::clamp(item.iItem, 0, m_model->RowTotal());
-    const std::string_view text = (item.mask & LVIF_TEXT) ? TextOf(item.pszText) : std::string_view();
-    NoteWidth(0, text);
-    RowsChanged(m_model->InsertRow(row, std::string(text)), row);
-    return row;
-  }
-
-  BOOL SetItemText(int row, const LVITEMA& item) {
-    if (row < 0 || row >= m_model->RowTotal() || item.iSubItem < 0 ||
-        item.iSubItem >= std::max(m_model->ColumnTotal(), 1))
-      return FALSE;
-    // LVM_SETITEMTEXTA takes the text whatever the mask says.
-    const std::string_view text = TextOf(item.pszText);
-    NoteWidth(item.iSubItem, text);
-    m_model->SetCell(row, item.iSubItem, text);
-    RowsChanged(false, row);
-    return TRUE;
+    auto* call = new PublishCall(window);
+    if (!PostToUiThread(call)) delete call;
   }
 
   void DeleteAll() {
     m_publishTimer.stop();
     m_model->Clear();
-    std::fill(m_widest.begin(), m_widest.end(), 0);
   }
 
   int InsertColumn(int column, const LVCOLUMNA& c) {
@@ -287,9 +403,7 @@ class ListView final : public QTableView {
     std::string title = (c.mask & LVCF_TEXT) && c.pszText && c.pszText != LPSTR_TEXTCALLBACKA ? c.pszText : "";
     // The first column is always left-aligned.
     const int fmt = (c.mask & LVCF_FMT) && column > 0 ? c.fmt & LVCFMT_JUSTIFYMASK : LVCFMT_LEFT;
-    m_model->Publish();
     m_model->InsertColumn(column, std::move(title), fmt);
-    m_widest.insert(m_widest.begin() + column, 0);
     header()->resizeSection(column, (c.mask & LVCF_WIDTH) ? std::max(c.cx, 0) : 0);
     return column;
   }
@@ -363,11 +477,6 @@ class ListView final : public QTableView {
   }
 
  private:
-  static std::string_view TextOf(LPCSTR text) {
-    if (!text || text == LPSTR_TEXTCALLBACKA) return {};
-    return text;
-  }
-
   // A row's rectangle in the viewport.
   QRect RowArea(int row) const {
     QRect area;
@@ -376,7 +485,7 @@ class ListView final : public QTableView {
   }
 
   int CellsWidth(int column) const {
-    const int widest = m_widest.at(size_t(column));
+    const int widest = m_model->Widest(column);
     if (widest == 0) return 0;
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
     return widest + 2 * margin + 2;
@@ -400,13 +509,17 @@ class ListView final : public QTableView {
   ListModel* m_model;
   RowFocusDelegate* m_delegate;
   QTimer m_publishTimer;
-  std::array<int, 256> m_advance{};
-  std::vector<int> m_widest;
 };
+
 
 ListView* ViewOf(HWND window) {
   WindowRecord* w = Find(window);
   return w ? dynamic_cast<ListView*>(w->widget.data()) : nullptr;
+}
+
+void PublishCall::Run() {
+  if (ListView* view = ViewOf(list)) view->AskPublish();
+  delete this;
 }
 
 void CreateHeader(WindowRecord& w, QWidget* parent) {
@@ -424,8 +537,10 @@ void CreateListView(WindowRecord& w, QWidget* parent) {
     view->setFrameShadow(QFrame::Sunken);
   }
   w.widget = view;
+  view->window = w.hwnd;
   MapClientWidget(view->viewport(), w.hwnd);
   view->headerWindow = CreateWindowRecord(&kHeaderClass, 0, "", WS_CHILD | WS_VISIBLE, {}, w.hwnd, 0);
+  SetOwnThreadAnswers(w.hwnd, &view->Model());
 }
 
 LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -435,15 +550,11 @@ LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   ListModel& model = view->Model();
   switch (message) {
     case LVM_GETITEMCOUNT: return model.RowTotal();
-    case LVM_INSERTITEMA: return item ? view->InsertItem(*item) : -1;
-    case LVM_SETITEMTEXTA: return item ? view->SetItemText(int(wParam), *item) : FALSE;
-    case LVM_GETITEMTEXTA: {
+    case LVM_INSERTITEMA: return item ? model.InsertItem(*item) : -1;
+    case LVM_SETITEMTEXTA: return item ? model.SetItemText(int(wParam), *item, view->viewport()) : FALSE;
+    case LVM_GETITEMTEXTA:
       if (!item || item->cchTextMax <= 0) return 0;
-      const int row = int(wParam);
-      const bool valid = row >= 0 && row < model.RowTotal() && item->iSubItem >= 0;
-      return LRESULT(CopyToBuffer(valid ? model.Cell(row, item->iSubItem) : std::string_view(), item->pszText,
-                                  size_t(item->cchTextMax)));
-    }
+      return LRESULT(CopyToBuffer(model.CellText(int(wParam), item->iSubItem), item->pszText, size_t(item->cchTextMax)));
     case LVM_DELETEALLITEMS: view->DeleteAll(); return TRUE;
     case LVM_INSERTCOLUMNA: {
       auto* column = reinterpret_cast<LVCOLUMNA*>(lParam);

@@ -28,6 +28,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include "platform/qt/ui_calls.h"
 
@@ -76,8 +77,13 @@ struct alignas(64) HandOff {
   std::atomic<int> uiCpu{-1};
 } g_handOff;
 
-// Handles of live windows; changed by the UI thread, read by any thread.
-std::unordered_set<HWND> g_live;
+// Live windows, with what each answers on the sending thread; changed by
+// the UI thread, read by any thread.
+struct LiveWindow {
+  OwnThreadAnswers* answers = nullptr;
+  MessageRange leftToClass = kAllMessages;
+};
+std::unordered_map<HWND, LiveWindow> g_live;
 
 thread_local bool t_isUiThread = false;
 
@@ -96,16 +102,19 @@ std::condition_variable& SleepCondition() {
 // another core, and the core itself (a yield) when it last ran on this one,
 // where it can only wait for the spinner to give way. A yield is a system
 // call, dear on a virtual machine, and no help to a thread on another core;
-// a pause is no help to one that waits for this core.
-inline void SpinTurn(int& turns, int otherCpu) {
+// a pause is no help to one that waits for this core. True when the clock
+// is worth reading: every few turns, and after every yield, which may have
+// given the core away for a whole time slice.
+inline bool SpinTurn(int& turns, int otherCpu) {
   ++turns;
   if (otherCpu == sched_getcpu()) {
     std::this_thread::yield();
-    return;
+    return true;
   }
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_ia32_pause();
 #endif
+  return turns % kTurnsPerClockRead == 0;
 }
 
 void WakeUiThread() {
@@ -164,8 +173,7 @@ void Burst() {
       }
       continue;
     }
-    SpinTurn(turns, callerCpu);
-    if (turns % kTurnsPerClockRead != 0) continue;
+    if (!SpinTurn(turns, callerCpu)) continue;
     const auto now = Clock::now();
     if (now - start > kBurstLimit) {
       WakeUiThread();
@@ -217,8 +225,7 @@ void UiCall::WaitForCompletion() {
   bool spinning = true;
   while (m_state.load(std::memory_order_acquire) != 1) {
     if (spinning) {
-      SpinTurn(turns, g_handOff.uiCpu.load(std::memory_order_relaxed));
-      if (turns % kTurnsPerClockRead == 0) spinning = Clock::now() < spinUntil;
+      if (SpinTurn(turns, g_handOff.uiCpu.load(std::memory_order_relaxed))) spinning = Clock::now() < spinUntil;
       continue;
     }
     std::unique_lock lock(SleepMutex());
@@ -273,7 +280,7 @@ bool RunOnUiThreadFor(HWND window, UiCall& call) {
 
 void MarkLive(HWND window) {
   std::lock_guard lock(g_handOff.liveMutex);
-  g_live.insert(window);
+  g_live.emplace(window, LiveWindow{});
 }
 
 // From here on other threads get their answer at once; calls they queued
@@ -292,6 +299,32 @@ bool IsLive(HWND window) {
   if (t_isUiThread) return g_live.count(window) != 0;
   std::lock_guard lock(g_handOff.liveMutex);
   return g_live.count(window) != 0;
+}
+
+void SetOwnThreadAnswers(HWND window, OwnThreadAnswers* answers) {
+  std::lock_guard lock(g_handOff.liveMutex);
+  if (const auto it = g_live.find(window); it != g_live.end()) it->second.answers = answers;
+}
+
+MessageRange MessagesLeftToClass(HWND window) {
+  std::lock_guard lock(g_handOff.liveMutex);
+  const auto it = g_live.find(window);
+  return it == g_live.end() ? kNoMessages : it->second.leftToClass;
+}
+
+void LeaveMessagesToClass(HWND window, MessageRange range) {
+  std::lock_guard lock(g_handOff.liveMutex);
+  if (const auto it = g_live.find(window); it != g_live.end()) it->second.leftToClass = range;
+}
+
+// The window's life cannot end while it answers: ending it takes the same
+// lock.
+bool AnswerOnOwnThread(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  std::lock_guard lock(g_handOff.liveMutex);
+  const auto it = g_live.find(window);
+  if (it == g_live.end() || !it->second.answers) return false;
+  const auto [first, last] = it->second.leftToClass;
+  return message >= first && message <= last && it->second.answers->Answer(message, wParam, lParam, result);
 }
 
 void StartUiCallPump() {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/win/window.h"
 
@@ -49,6 +50,29 @@ bool PostToUiThreadFor(HWND window, UiCall* call);
 void MarkLive(HWND window);
 void MarkDead(const std::unordered_set<HWND>& windows);
 bool IsLive(HWND window);
+
+// What a window answers on the sending thread itself, without the UI thread:
+// messages whose answer needs only the window's own data, kept under its own
+// lock (the list's rows). Answer() gives true with the result, or false to
+// leave the message to the UI thread. It is called only while the window
+// lives, and never once its life has ended.
+class OwnThreadAnswers {
+ public:
+  virtual bool Answer(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) = 0;
+
+ protected:
+  ~OwnThreadAnswers() = default;
+};
+// UI thread: the window's answers (null for none), and the messages that its
+// procedure leaves to them: those its class's own procedure would get
+// unchanged, all of them while that procedure is the window's.
+void SetOwnThreadAnswers(HWND window, OwnThreadAnswers* answers);
+using MessageRange = std::pair<UINT, UINT>;  // first and last; empty where first > last
+inline constexpr MessageRange kAllMessages{0, ~0u}, kNoMessages{1, 0};
+MessageRange MessagesLeftToClass(HWND window);
+void LeaveMessagesToClass(HWND window, MessageRange range);
+// Any thread: true with the result where the window's answers gave it.
+bool AnswerOnOwnThread(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
 // The UI thread starts taking calls, and stops (answering those still queued).
 void MarkUiThread();

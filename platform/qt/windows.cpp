@@ -283,6 +283,7 @@ BOOL IsWindow(HWND window) { return IsLive(window); }
 
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!IsUiThread()) {
+    if (LRESULT result = 0; AnswerOnOwnThread(window, message, wParam, lParam, &result)) return result;
     SendCall call(message, wParam, lParam);
     RunOnUiThreadFor(window, call);
     return call.result;

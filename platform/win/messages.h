@@ -57,6 +57,7 @@ inline constexpr UINT WM_RBUTTONUP = 0x0205;
 inline constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
 inline constexpr UINT WM_MOUSELAST = 0x0209;
 inline constexpr UINT WM_USER = 0x0400;
+inline constexpr UINT WM_APP = 0x8000;
 // The class library reflects a control's notification to the control under
 // its number plus this base.
 inline constexpr UINT WM_REFLECT_BASE = 0xBC00;

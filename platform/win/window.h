@@ -47,6 +47,13 @@ LONG_PTR GetWindowLongPtrA(HWND window, int index);
 LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value);
 LONG GetWindowLongA(HWND window, int index);
 LONG SetWindowLongA(HWND window, int index, LONG value);
+// The layer's own, for a procedure that subclasses a window: it hands the
+// messages from `first` to `last` on to the procedure it replaced, unchanged
+// and with nothing else done. A control may then answer those messages from
+// another thread on that thread, where it can without the UI thread (the
+// list's rows), rather than have the sender wait for the UI thread. Holds
+// until the window's procedure changes again. UI thread only.
+BOOL PassOnMessages(HWND window, UINT first, UINT last);
 
 int GetWindowTextA(HWND window, LPSTR buffer, int bufferMax);
 int GetWindowTextLengthA(HWND window);

@@ -86,6 +86,57 @@ TEST_F(CrossThread, WorkersMessagesAreCarriedOutByTheUiThread) {
   list.m_hWnd = nullptr;
 }
 
+// A list that the class library has taken over but whose map handles none
+// of the list's own messages: a worker's rows need no turn of the UI thread,
+// which here takes no calls until the worker is done.
+TEST_F(CrossThread, RowsNothingHandlesOnTheWayNeedNoUiThread) {
+  CListCtrl list;
+  ASSERT_TRUE(list.SubclassWindow(m_list));
+  std::future<void> worker = std::async(std::launch::async, [&] { FillRows(m_list, "w", 300); });
+  const bool alone = worker.wait_for(10s) == std::future_status::ready;
+  EXPECT_TRUE(alone) << "the worker waited for the UI thread";
+  if (!alone) PumpUntil([&] { return worker.wait_for(0s) == std::future_status::ready; }, 60000);
+  worker.get();
+  ASSERT_EQ(list.GetItemCount(), 300);
+  for (int row = 0; row < 300; ++row) {
+    EXPECT_EQ(std::string(list.GetItemText(row, 0)), "w-" + std::to_string(row));
+    EXPECT_EQ(std::string(list.GetItemText(row, 1)), "w-" + std::to_string(row) + "/v");
+  }
+}
+
+// Where the object's map does handle one of them, it gets every one of its
+// kind, on the UI thread, and the rest still reach the list.
+class CountingList : public CListCtrl {
+ public:
+  std::atomic<int> texts{0};
+  std::atomic<int> elsewhere{0};
+
+ protected:
+  LRESULT OnSetItemText(WPARAM, LPARAM) {
+    ++texts;
+    if (std::this_thread::get_id() != g_uiThread) ++elsewhere;
+    return Default();
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CountingList, CListCtrl)
+  ON_MESSAGE(LVM_SETITEMTEXTA, OnSetItemText)
+END_MESSAGE_MAP()
+
+TEST_F(CrossThread, AMapThatHandlesARowMessageGetsEachOnTheUiThread) {
+  g_uiThread = std::this_thread::get_id();
+  CountingList list;
+  ASSERT_TRUE(list.SubclassWindow(m_list));
+  std::future<void> worker = std::async(std::launch::async, [&] { FillRows(m_list, "w", 300); });
+  EXPECT_TRUE(PumpUntil([&] { return worker.wait_for(0s) == std::future_status::ready; }, 60000));
+  worker.get();
+  EXPECT_EQ(list.texts, 300);
+  EXPECT_EQ(list.elsewhere, 0);
+  ASSERT_EQ(list.GetItemCount(), 300);
+  EXPECT_EQ(std::string(list.GetItemText(299, 1)), "w-299/v");
+}
+
 // Posted and sent calls from several threads at once: each thread's calls
 // are carried out in the order it made them, and none is lost.
 constexpr UINT kSequence = WM_USER + 7;
