@@ -97,6 +97,8 @@ TEST_F(CrossThread, RowsNothingHandlesOnTheWayNeedNoUiThread) {
   EXPECT_TRUE(alone) << "the worker waited for the UI thread";
   if (!alone) PumpUntil([&] { return worker.wait_for(0s) == std::future_status::ready; }, 60000);
   worker.get();
+  // The rows' publishing, which the worker asked for, is the UI thread's.
+  PumpFor(100);
   ASSERT_EQ(list.GetItemCount(), 300);
   for (int row = 0; row < 300; ++row) {
     EXPECT_EQ(std::string(list.GetItemText(row, 0)), "w-" + std::to_string(row));
