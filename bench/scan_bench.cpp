@@ -482,14 +482,16 @@ int ReportLines() {
   return lines;
 }
 
-// --- Round trips of one SendMessageA from a worker.
+// --- Round trips of one SendMessageA from a worker, with a message that the
+// UI thread carries out (the list answers its row count on the sender's own
+// thread).
 
 std::vector<double> RoundTrips(CListCtrl& list, int count, const std::function<bool()>& keepGoing) {
   std::vector<double> trips;
   trips.reserve(size_t(count));
   for (int i = 0; i < count && keepGoing(); ++i) {
     const auto start = Clock::now();
-    list.GetItemCount();
+    list.GetColumnWidth(0);
     trips.push_back(Us(Clock::now() - start));
   }
   return trips;
