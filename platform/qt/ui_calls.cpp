@@ -11,9 +11,12 @@
 //
 // Each spins for the other by the other's core: pausing while the other runs
 // on another core, yielding at once where both share one (a loaded machine),
-// and reading the clock only every few turns. Sleeping instead costs a
-// wake-up for each of a scan's five messages a file, which measured three to
-// four times slower than spinning.
+// and reading the clock every few turns and after each yield. Sleeping
+// instead costs a wake-up for each message of a caller that sends many in a
+// row, which measured three to four times slower than spinning.
+//
+// Some messages need no hand-off at all: a window may answer them on the
+// sending thread under a lock of its own (AnswerOnOwnThread; the list's rows).
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QSocketNotifier>

@@ -27,7 +27,10 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
 
-// --- Messages (qt/windows.cpp). Any thread.
+// --- Messages (qt/windows.cpp). Any thread. A list view answers the row
+// messages of another thread (item count, insert, set text) on that thread
+// while its procedure leaves them to it (PassOnMessages below) and the row is
+// not yet shown; the rest go to the UI thread.
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Carried out later by the UI thread; false for a destroyed window.
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
