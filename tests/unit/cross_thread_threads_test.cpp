@@ -139,6 +139,27 @@ TEST_F(CrossThread, AMapThatHandlesARowMessageGetsEachOnTheUiThread) {
   EXPECT_EQ(std::string(list.GetItemText(299, 1)), "w-299/v");
 }
 
+// A procedure of the program's own under the class library's: what the
+// library passes on reaches that procedure, never the list around it.
+std::atomic<int> g_textsSeen{0};
+LRESULT TextCountingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == LVM_SETITEMTEXTA && std::this_thread::get_id() == g_uiThread) ++g_textsSeen;
+  return CallWindowProcA(g_listProc, window, message, wParam, lParam);
+}
+
+TEST_F(CrossThread, WhatTheLibraryPassesOnStillReachesTheProcedureBeneathIt) {
+  g_uiThread = std::this_thread::get_id();
+  g_textsSeen = 0;
+  g_listProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(m_list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TextCountingProc)));
+  CListCtrl list;
+  ASSERT_TRUE(list.SubclassWindow(m_list));
+  std::future<void> worker = std::async(std::launch::async, [&] { FillRows(m_list, "w", 300); });
+  EXPECT_TRUE(PumpUntil([&] { return worker.wait_for(0s) == std::future_status::ready; }, 60000));
+  worker.get();
+  EXPECT_EQ(g_textsSeen, 300);
+  EXPECT_EQ(list.GetItemCount(), 300);
+}
+
 // Posted and sent calls from several threads at once: each thread's calls
 // are carried out in the order it made them, and none is lost.
 constexpr UINT kSequence = WM_USER + 7;
