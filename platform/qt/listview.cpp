@@ -91,7 +91,6 @@ class ListModel final : public QAbstractTableModel, public OwnThreadAnswers {
   }
   int ColumnTotal() const { return int(m_columns.size()); }
   const Column& ColumnAt(int i) const { return m_columns.at(size_t(i)); }
-  int Published() const { return m_published; }
   std::string CellText(int row, int column) const {
     std::lock_guard lock(m_mutex);
     return row >= 0 && row < int(m_rows.size()) && column >= 0 ? std::string(Cell(row, column)) : std::string();
@@ -111,7 +110,10 @@ class ListModel final : public QAbstractTableModel, public OwnThreadAnswers {
     }
     if (m_published == total) return;
     beginInsertRows({}, m_published, total - 1);
-    SetPublished(total);
+    {
+      std::lock_guard lock(m_mutex);
+      m_published = total;
+    }
     endInsertRows();
   }
 
@@ -124,8 +126,7 @@ class ListModel final : public QAbstractTableModel, public OwnThreadAnswers {
     beginInsertRows({}, row, row);
     {
       std::lock_guard lock(m_mutex);
-      m_rows.insert(m_rows.begin() + row, std::string(TextOf(item)));
-      NoteWidth(0, TextOf(item));
+      AddRow(row, item);
       ++m_published;
     }
     endInsertRows();
@@ -135,8 +136,7 @@ class ListModel final : public QAbstractTableModel, public OwnThreadAnswers {
     if (const std::optional<BOOL> done = SetUnpublishedText(row, item)) return *done;
     {
       std::lock_guard lock(m_mutex);
-      SetCell(row, item.iSubItem, TextOf(item.pszText));
-      NoteWidth(item.iSubItem, TextOf(item.pszText));
+      SetText(row, item);
     }
     viewport->update();
     return TRUE;
@@ -147,7 +147,7 @@ class ListModel final : public QAbstractTableModel, public OwnThreadAnswers {
     {
       std::lock_guard lock(m_mutex);
       m_rows.clear();
-      SetPublished(0);
+      m_published = 0;
       m_publishAsked = false;  // the view's timer stops with them
       std::fill(m_widest.begin(), m_widest.end(), 0);
     }
@@ -215,27 +215,32 @@ class ListModel final : public QAbstractTableModel, public OwnThreadAnswers {
     std::lock_guard lock(m_mutex);
     const int row = std::clamp(item.iItem, 0, int(m_rows.size()));
     if (row < m_published) return std::nullopt;
-    m_rows.insert(m_rows.begin() + row, std::string(TextOf(item)));
-    NoteWidth(0, TextOf(item));
+    AddRow(row, item);
     if (!std::exchange(m_publishAsked, true)) m_askPublish();
     return row;
   }
 
   // TRUE where the text went into a row not yet published, FALSE where it
-  // fails, nothing where the row is one the view shows. LVM_SETITEMTEXTA
-  // takes the text whatever the mask says.
+  // fails, nothing where the row is one the view shows.
   std::optional<BOOL> SetUnpublishedText(int row, const LVITEMA& item) {
     std::lock_guard lock(m_mutex);
     if (row < 0 || row >= int(m_rows.size()) || item.iSubItem < 0 || item.iSubItem >= std::max(ColumnTotal(), 1))
       return FALSE;
     if (row < m_published) return std::nullopt;
-    SetCell(row, item.iSubItem, TextOf(item.pszText));
-    NoteWidth(item.iSubItem, TextOf(item.pszText));
+    SetText(row, item);
     return TRUE;
   }
 
   // The rest is called under the lock.
-  void SetPublished(int count) { m_published = count; }
+  void AddRow(int row, const LVITEMA& item) {
+    m_rows.insert(m_rows.begin() + row, std::string(TextOf(item)));
+    NoteWidth(0, TextOf(item));
+  }
+  // LVM_SETITEMTEXTA takes the text whatever the mask says.
+  void SetText(int row, const LVITEMA& item) {
+    SetCell(row, item.iSubItem, TextOf(item.pszText));
+    NoteWidth(item.iSubItem, TextOf(item.pszText));
+  }
 
   std::string_view Cell(int row, int column) const {
     const std::string& cells = m_rows[size_t(row)];
