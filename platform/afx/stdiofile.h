@@ -1,14 +1,14 @@
-// The class library's buffered text file, for writing. The file is written
-// beside its destination and moved over it only when complete, so a failed
-// write never destroys an earlier file and never leaves a partial one. Only
-// where the folder takes no new file, or (being sticky) lets this user
-// replace none, is a writable destination written in place; a destination
-// this user may not write is refused.
+// The class library's buffered text file, for writing. In text mode each
+// "\n" goes out as "\r\n". A file opened by name replaces its destination
+// whole, only once all of it is written (platform/win/file_replacement.h
+// says how, and which destinations are refused); a file made on a stream
+// writes through the stream. Failures raise CFileException.
 #pragma once
 
-#include <string>
+#include <cstdio>
 
 #include "platform/afx/exception.h"
+#include "platform/win/file_replacement.h"
 
 class CFile {
  public:
@@ -23,30 +23,27 @@ class CFile {
 class CStdioFile : public CFile {
  public:
   CStdioFile() = default;
-  // A file still open here was abandoned by an exception: discard it.
-  ~CStdioFile();
+  // Writes text to `stream`, which stays the caller's: Close() flushes it.
+  explicit CStdioFile(FILE* stream) : m_pStream(stream), m_bText(true) {}
   CStdioFile(const CStdioFile&) = delete;
   CStdioFile& operator=(const CStdioFile&) = delete;
 
   // Only modeCreate | modeWrite [| typeText] is supported. On failure returns
-  // FALSE and, when given, fills `pError`.
+  // FALSE and, when given, fills `pError`; nothing has been written then.
   BOOL Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pError = nullptr);
-  // Writes the text; in text mode each "\n" goes out as "\r\n". Throws
-  // CFileException when the file cannot take it.
+  // The name that failures are told with.
+  void SetFilePath(LPCSTR lpszNewName) { m_strFileName = lpszNewName; }
+  // Writes the text; in text mode each "\n" goes out as "\r\n".
   void WriteString(LPCSTR lpsz);
-  // Flushes and puts the file in place. Throws CFileException on failure,
-  // after discarding what was written.
+  // Puts the file in place (or flushes the stream). Throws CFileException
+  // when that fails; a file opened by name then keeps its earlier bytes.
+  // A file never closed is discarded.
   void Close();
 
  private:
-  void Flush();
-  [[noreturn]] void Fail(int error);
-  void Discard();
-
-  int m_fd = -1;
+  FileReplacement m_replacement;
+  FILE* m_pStream = nullptr;
+  bool m_bOpen = false;
   bool m_bText = false;
-  std::string m_buffer;
-  std::string m_strTarget;     // the destination, symlinks resolved
-  std::string m_strTemporary;  // the file being written, or empty when in place
-  CString m_strFileName;       // as the caller named it, for messages
+  CString m_strFileName;
 };

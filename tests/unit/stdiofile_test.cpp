@@ -210,11 +210,16 @@ TEST(StdioFile, AFullDiskIsReportedAndLosesNothing) {
 // A save by an unprivileged user onto a folder and a file that root set up,
 // each case on a tmpfs of its own in a private mount namespace.
 enum class How { kTold, kReplaced, kInPlace };
-enum class Then { kAsIs, kFull, kReadOnly };
+// What else the folder holds: the disk filled or made read-only; r2.txt, a
+// second name of the report; r.txt a link owned by someone else to
+// target.txt (the saving user's own file, or nothing); r.txt one's own link
+// to nothing.
+enum class Then { kAsIs, kFull, kReadOnly, kSecondName, kPlantedLink, kPlantedDanglingLink, kOwnDanglingLink };
 struct SaveCase {
   const char* what;
   const char* tmpfs;  // the folder's mount options
   uid_t owner;        // of the earlier report
+  gid_t group;
   mode_t mode;        // of the earlier report (S_IFIFO: a FIFO); 0: there is none
   Then then;
   How how;
@@ -229,7 +234,16 @@ int SaveAsNobody(const TempDir& dir, const SaveCase& c) {
   if (S_ISFIFO(c.mode) ? mkfifo(path.c_str(), 0) != 0 : c.mode && !(std::ofstream(path) << "earlier report"))
     return 11;
   if (c.mode) {
-    if (chown(path.c_str(), c.owner, c.owner) != 0 || chmod(path.c_str(), c.mode & 07777) != 0) return 11;
+    if (chown(path.c_str(), c.owner, c.group) != 0 || chmod(path.c_str(), c.mode & 07777) != 0) return 11;
+  }
+  if (c.then == Then::kSecondName && link(path.c_str(), (dir.path() + "/r2.txt").c_str()) != 0) return 11;
+  if (c.then == Then::kPlantedLink || c.then == Then::kPlantedDanglingLink || c.then == Then::kOwnDanglingLink) {
+    const std::string target = dir.path() + "/target.txt";
+    if (c.then == Then::kPlantedLink &&
+        (!(std::ofstream(target) << "the user's own file") || chown(target.c_str(), kNobody, kNobody) != 0))
+      return 11;
+    const uid_t linkOwner = c.then == Then::kOwnDanglingLink ? kNobody : kSomeoneElse;
+    if (symlink("target.txt", path.c_str()) != 0 || lchown(path.c_str(), linkOwner, linkOwner) != 0) return 11;
   }
   if (c.then == Then::kFull) {
     const int fd = open((dir.path() + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
@@ -271,14 +285,18 @@ int SaveAsNobody(const TempDir& dir, const SaveCase& c) {
   if (told != expectedTold) problems += "told \"" + told + "\", expected \"" + expectedTold + "\"\n";
   auto expected = before;
   if (c.how != How::kTold) expected["r.txt"] = written;
+  if (c.how != How::kTold && c.then == Then::kSecondName) expected["r2.txt"] = written;
   const auto after = dir.Contents();
   if (after != expected) problems += "the folder differs:\n" + Differences(expected, after);
   struct stat now = {};
   stat(path.c_str(), &now);
-  if (c.how == How::kInPlace && (now.st_ino != old.st_ino || now.st_uid != old.st_uid))
-    problems += "not written in place\n";
-  if (c.how == How::kReplaced && (now.st_ino == old.st_ino || (now.st_mode & 07777) != c.mode))
-    problems += "not replaced with the earlier permissions\n";
+  if (c.how != How::kReplaced && c.mode &&
+      (now.st_ino != old.st_ino || now.st_uid != old.st_uid || now.st_gid != old.st_gid ||
+       now.st_mode != old.st_mode || now.st_nlink != old.st_nlink))
+    problems += "the earlier file's inode, owner, group, mode or names changed\n";
+  if (c.how == How::kReplaced && (now.st_ino == old.st_ino || (now.st_mode & 07777) != c.mode ||
+                                  now.st_uid != old.st_uid || now.st_gid != old.st_gid))
+    problems += "not replaced with the earlier owner, group and permissions\n";
   if (!problems.empty()) std::fprintf(stderr, "%s:\n%s", c.what, problems.c_str());
   return problems.empty() ? 0 : 1;
 }
@@ -291,22 +309,34 @@ TEST(StdioFile, AnUnprivilegedSaveIsToldOrDoneAndChangesNothingElse) {
     GTEST_SKIP() << "needs root, to mount a private tmpfs and to give files to other users";
   const SaveCase cases[] = {
       {"a disk without free inodes or blocks", "size=64k,nr_inodes=3,mode=0755,uid=65534,gid=65534", kNobody,
-       0644, Then::kFull, How::kTold, "Disk full while accessing %s."},
-      {"a read-only report in one's own folder", "mode=0755,uid=65534,gid=65534", kNobody, 0444, Then::kAsIs,
-       How::kTold, "Cannot create %s: Permission denied"},
-      {"a read-only file system", "mode=0755,uid=65534,gid=65534", kNobody, 0644, Then::kReadOnly, How::kTold,
-       "Cannot create %s: Read-only file system"},
-      {"another user's writable report in a sticky folder", "mode=1777", kSomeoneElse, 0666, Then::kAsIs,
+       kNobody, 0644, Then::kFull, How::kTold, "Disk full while accessing %s."},
+      {"a full disk in a folder that refuses new files", "size=64k,mode=0755", kNobody, kNobody, 0644, Then::kFull,
+       How::kTold, "Disk full while accessing %s."},
+      {"a read-only report in one's own folder", "mode=0755,uid=65534,gid=65534", kNobody, kNobody, 0444,
+       Then::kAsIs, How::kTold, "Cannot create %s: Permission denied"},
+      {"a read-only file system", "mode=0755,uid=65534,gid=65534", kNobody, kNobody, 0644, Then::kReadOnly,
+       How::kTold, "Cannot create %s: Read-only file system"},
+      {"another user's writable report in a sticky folder", "mode=1777", kSomeoneElse, kSomeoneElse, 0666,
+       Then::kAsIs, How::kInPlace, ""},
+      {"another user's writable report in a group-writable folder", "mode=0770,uid=4321,gid=65534", kSomeoneElse,
+       kNobody, 0660, Then::kAsIs, How::kInPlace, ""},
+      {"another user's read-only report in a sticky folder", "mode=1777", kSomeoneElse, kSomeoneElse, 0644,
+       Then::kAsIs, How::kTold, "Cannot create %s: Permission denied"},
+      {"another user's FIFO without a reader in a sticky folder", "mode=1777", kSomeoneElse, kSomeoneElse,
+       S_IFIFO | 0666, Then::kAsIs, How::kTold, "Cannot create %s: No such device or address"},
+      {"one's own report in a sticky folder", "mode=1777", kNobody, kNobody, 0640, Then::kAsIs, How::kReplaced, ""},
+      {"one's own report with a second name", "mode=0755,uid=65534,gid=65534", kNobody, kNobody, 0640,
+       Then::kSecondName, How::kInPlace, ""},
+      {"a writable report in a folder that refuses new files", "mode=0755", kNobody, kNobody, 0644, Then::kAsIs,
        How::kInPlace, ""},
-      {"another user's read-only report in a sticky folder", "mode=1777", kSomeoneElse, 0644, Then::kAsIs,
-       How::kTold, "Cannot create %s: Permission denied"},
-      {"another user's FIFO without a reader in a sticky folder", "mode=1777", kSomeoneElse, S_IFIFO | 0666,
-       Then::kAsIs, How::kTold, "Cannot create %s: No such device or address"},
-      {"one's own report in a sticky folder", "mode=1777", kNobody, 0640, Then::kAsIs, How::kReplaced, ""},
-      {"a writable report in a folder that refuses new files", "mode=0755", kNobody, 0644, Then::kAsIs,
-       How::kInPlace, ""},
-      {"no report in a folder that refuses new files", "mode=0755", 0, 0, Then::kAsIs, How::kTold,
+      {"no report in a folder that refuses new files", "mode=0755", 0, 0, 0, Then::kAsIs, How::kTold,
        "Cannot create %s: Permission denied"},
+      {"another user's link to one's own file in a sticky folder", "mode=1777", 0, 0, 0, Then::kPlantedLink,
+       How::kTold, "Cannot create %s: Permission denied"},
+      {"another user's link to nothing in a sticky folder", "mode=1777", 0, 0, 0, Then::kPlantedDanglingLink,
+       How::kTold, "Cannot create %s: Permission denied"},
+      {"one's own link to nothing", "mode=0755,uid=65534,gid=65534", 0, 0, 0, Then::kOwnDanglingLink, How::kTold,
+       "Cannot create %s: File exists"},
   };
   for (const SaveCase& c : cases) EXPECT_EXIT(_exit(SaveAsNobody(dir, c)), ::testing::ExitedWithCode(0), "") << c.what;
 }
