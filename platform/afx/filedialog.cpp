@@ -9,7 +9,7 @@
 CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt, LPCSTR lpszFileName, DWORD dwFlags,
                          LPCSTR lpszFilter, CWnd* pParentWnd)
     : m_pParentWnd(pParentWnd), m_strDefExt(lpszDefExt) {
-  if (lpszFileName) std::strncat(m_szFileName, lpszFileName, sizeof m_szFileName - 1);
+  if (lpszFileName) std::strncat(m_fileName.data(), lpszFileName, m_fileName.size() - 1);
   if (lpszFilter) {
     m_strFilter = lpszFilter;
     for (char& c : m_strFilter)
@@ -17,8 +17,8 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt, LPCSTR lpszFil
   }
   m_ofn.lStructSize = sizeof m_ofn;
   m_ofn.lpstrFilter = lpszFilter ? m_strFilter.c_str() : nullptr;
-  m_ofn.lpstrFile = m_szFileName;
-  m_ofn.nMaxFile = sizeof m_szFileName;
+  m_ofn.lpstrFile = m_fileName.data();
+  m_ofn.nMaxFile = DWORD(m_fileName.size());
   m_ofn.Flags = dwFlags;
   m_ofn.lpstrDefExt = lpszDefExt ? static_cast<LPCSTR>(m_strDefExt) : nullptr;
   (void)bOpenFileDialog;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/afx/cstring.h"
 #include "platform/win/commdlg.h"
@@ -18,7 +19,7 @@ class CFileDialog {
 
   // IDOK when the user chose a name, else IDCANCEL.
   virtual INT_PTR DoModal();
-  CString GetPathName() const { return m_szFileName; }
+  CString GetPathName() const { return m_fileName.data(); }
 
   OPENFILENAMEA m_ofn{};
 
@@ -26,6 +27,9 @@ class CFileDialog {
   CWnd* m_pParentWnd;
   std::string m_strFilter;  // with the '|' turned into NULs
   CString m_strDefExt;
-  // Room for any path the file system allows, so none is cut.
-  char m_szFileName[4096 + 1]{};
+  // Room for any path the dialog can deliver (an existing folder, at most
+  // 4,096 bytes, and a name of up to 32,767 characters, one byte each in
+  // 1250), so none is cut and one too long for the system reaches the open,
+  // which tells why it fails.
+  std::vector<char> m_fileName = std::vector<char>(64 * 1024);
 };

@@ -69,6 +69,34 @@ class Report : public ::testing::Test {
     }});
   }
 
+  // Saves through Qt's own Save As dialog, answered through its widgets as a
+  // person would: `typed` goes into the name field, and a replace prompt is
+  // confirmed. Returns the prompts' texts.
+  std::vector<QString> SaveInTheRealDialog(const QString& typed) {
+    SetFileDialogHandler(nullptr);
+    std::vector<QString> prompts;
+    bool chose = false;
+    // Answers whatever modal window is up; a queued accept lets the prompt
+    // it opens be answered by a later tick.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        prompts.push_back(box->text());
+        box->button(QMessageBox::Yes)->click();
+      } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && !chose) {
+        if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->setText(typed);
+        chose = true;
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+      }
+    });
+    answer.start(20);
+    Save();
+    answer.stop();
+    SetFileDialogHandler(&ChoosePath);
+    return prompts;
+  }
+
   TempDir m_dir;
   HWND m_dialog = nullptr;
   FileDialogHandler m_previous = nullptr;
@@ -124,6 +152,8 @@ TEST_F(Report, ADestinationThatCannotBeCreatedIsTold) {
   } cases[] = {
       {m_dir.path() + "/missing/r.txt", "No such file or directory"},
       {m_dir.path() + "/folder", "Is a directory"},
+      {m_dir.path() + "/" + std::string(260, 'n') + ".txt", "File name too long"},
+      {m_dir.path() + std::string(5000, '/') + "r.txt", "File name too long"},
   };
   for (const Case& c : cases) {
     g_chosenPath = c.path;
@@ -166,7 +196,6 @@ TEST_F(Report, AFailedWriteIsToldAndTheEarlierReportSurvives) {
 // there, whatever its characters, is the file written, never the file whose
 // name its 1250 text also spells, and the replace prompt is about that file.
 TEST_F(Report, TheNameChosenInSaveAsIsTheFileWritten) {
-  SetFileDialogHandler(nullptr);  // the real dialog
   m_dir.Write("c?d.txt", "unrelated");
   m_dir.Write("?/r.txt", "unrelated");
   m_dir.Write("a?b.txt", "unrelated");
@@ -183,29 +212,9 @@ TEST_F(Report, TheNameChosenInSaveAsIsTheFileWritten) {
       {"c?d.txt", true},  // exactly this name, after c日d.txt spelled it
   };
   for (const Case& c : cases) {
-    const QString chosen = QString::fromUtf8(m_dir.path() + "/" + c.name);
-    std::vector<QString> prompts;
-    bool chose = false;
-    // Answers whatever modal window is up; a queued accept lets the prompt
-    // it opens be answered by a later tick.
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        prompts.push_back(box->text());
-        box->button(QMessageBox::Yes)->click();
-      } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && !chose) {
-        // What a person types into the name field: the whole path.
-        if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->setText(chosen);
-        chose = true;
-        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-      }
-    });
-    answer.start(20);
     const auto before = m_dir.Contents();
     BoxRecorder boxes;
-    Save();
-    answer.stop();
+    const std::vector<QString> prompts = SaveInTheRealDialog(QString::fromUtf8(m_dir.path() + "/" + c.name));
 
     auto expected = before;
     expected[c.name] = kTitleLine;
@@ -216,6 +225,21 @@ TEST_F(Report, TheNameChosenInSaveAsIsTheFileWritten) {
       EXPECT_TRUE(prompts[0].contains(QString::fromUtf8(c.name))) << prompts[0].toStdString();
     }
   }
+}
+
+// A path longer than the system takes, typed into Save As, is told as the
+// open failure it is, and nothing is written.
+TEST_F(Report, APathTooLongForTheSystemIsToldNotDropped) {
+  std::string path = m_dir.path();
+  while (path.size() <= 5000) path += "/" + std::string(200, 'd');
+  path += "/r.txt";
+  BoxRecorder boxes;
+  SaveInTheRealDialog(QString::fromUtf8(path));
+
+  const auto shown = boxes.Boxes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, "Cannot create " + path + ": File name too long");
+  EXPECT_TRUE(fs::is_empty(m_dir.path()));
 }
 
 }  // namespace
