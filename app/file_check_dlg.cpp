@@ -2,6 +2,18 @@
 
 #include "app/about_box.h"
 #include "platform/win/codepage.h"
+#include "platform/win/files.h"
+#include "platform/win/threads.h"
+#include "report/report.h"
+#include "scan/file_columns.h"
+#include "scan/scan_thread.h"
+
+namespace {
+
+// The scan worker's word that it is done.
+constexpr UINT WM_SCAN_ENDED = WM_APP + 1;
+
+}  // namespace
 
 CFileCheckDlg::CFileCheckDlg(CWnd* pParent) : CDialog(IDD, pParent) {
   m_hIcon = AfxGetApp()->LoadIcon(IDR_MAINICON);
@@ -19,6 +31,7 @@ BEGIN_MESSAGE_MAP(CFileCheckDlg, CDialog)
   ON_WM_QUERYDRAGICON()
   ON_BN_CLICKED(IDC_START_CHECK, OnStartCheck)
   ON_BN_CLICKED(IDC_SAVE, OnSave)
+  ON_MESSAGE(WM_SCAN_ENDED, OnScanEnded)
 END_MESSAGE_MAP()
 
 BOOL CFileCheckDlg::OnInitDialog() {
@@ -39,10 +52,7 @@ BOOL CFileCheckDlg::OnInitDialog() {
   SetIcon(m_hIcon, FALSE);
 
   m_fileList.SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT);
-  m_fileList.InsertColumn(0, "Název souboru"_cp1250, LVCFMT_LEFT, -1, -1);
-  m_fileList.InsertColumn(1, "Verze souboru"_cp1250, LVCFMT_LEFT, -1, -1);
-  m_fileList.InsertColumn(2, "Velikost"_cp1250, LVCFMT_LEFT, -1, -1);
-  m_fileList.InsertColumn(3, "Datum"_cp1250, LVCFMT_LEFT, -1, -1);
+  InsertFileColumns(m_fileList);
   FitColumns(m_fileList);
 
   // The label keeps showing the bare address.
@@ -78,14 +88,36 @@ void CFileCheckDlg::OnPaint() {
   }
 }
 
-// The column count is asked afresh before every comparison. A list whose
-// window has gone (the dialog closed under a scan) has no header left.
-void CFileCheckDlg::FitColumns(CListCtrl& list) {
-  for (int i = 0;; ++i) {
-    CHeaderCtrl* pHeader = list.GetHeaderCtrl();
-    if (!pHeader || i >= pHeader->GetItemCount()) break;
-    list.SetColumnWidth(i, LVSCW_AUTOSIZE_USEHEADER);
+HCURSOR CFileCheckDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
+
+// "Zahájit kontrolu": a worker scans into the list and announces its end in
+// a box owned by this dialog. One scan at a time: a click while a scan runs,
+// its completion box included, is ignored, so rows of two scans never mix.
+// The worker runs detached; should the dialog close under it, it stops at
+// the next file and the application gives it a second (threads.h).
+void CFileCheckDlg::OnStartCheck() {
+  if (m_bScanning) return;
+  ScanRequest* pRequest = new ScanRequest{&m_fileList, m_hWnd, WM_SCAN_ENDED};
+  DWORD dwThreadId = 0;
+  HANDLE hThread = CreateThread(nullptr, 0, ScanThreadProc, pRequest, 0, &dwThreadId);
+  if (!hThread) {
+    delete pRequest;
+    return;
   }
+  m_bScanning = true;
+  CloseHandle(hThread);
 }
 
-HCURSOR CFileCheckDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
+LRESULT CFileCheckDlg::OnScanEnded(WPARAM, LPARAM) {
+  m_bScanning = false;
+  return 0;
+}
+
+// "Uložit": the list as a report at the path chosen in Save As. A failure
+// reaches the user as the class library's error box (report.h).
+void CFileCheckDlg::OnSave() {
+  CFileDialog dlgSave(FALSE, "txt", "orvel-diag", OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,
+                      "Textové soubory (*.txt)||"_cp1250, this);
+  if (dlgSave.DoModal() != IDOK) return;
+  SaveReport(m_fileList, dlgSave.GetPathName());
+}

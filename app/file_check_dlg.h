@@ -1,8 +1,6 @@
 // The main dialog.
 #pragma once
 
-#include <atomic>
-
 #include "controls/link_label.h"
 #include "platform/afx/afxwin.h"
 #include "res/resource.h"
@@ -15,11 +13,6 @@ class CFileCheckDlg : public CDialog {
 
   CListCtrl m_fileList;
   CLinkLabel m_supportLink;
-  // Set while a scan runs, its completion box included.
-  std::atomic<bool> m_bScanning{false};
-
-  // Fits every column to its title and cells; the last fills the rest.
-  static void FitColumns(CListCtrl& list);
   // Where an icon starts that is centred in a client extent: truncated
   // toward zero, so a client narrower than the icon gives -15, not -16.
   static int CentredIconOffset(int clientExtent, int iconExtent) { return (clientExtent - iconExtent + 1) / 2; }
@@ -34,6 +27,10 @@ class CFileCheckDlg : public CDialog {
   afx_msg HCURSOR OnQueryDragIcon();
   afx_msg void OnStartCheck();
   afx_msg void OnSave();
+  afx_msg LRESULT OnScanEnded(WPARAM, LPARAM);
+
+  // Set while a scan runs, its completion box included (UI thread).
+  bool m_bScanning = false;
 
   DECLARE_MESSAGE_MAP()
 };

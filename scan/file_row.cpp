@@ -4,6 +4,7 @@
 
 #include "platform/afx/afxwin.h"
 #include "platform/win/files.h"
+#include "scan/file_columns.h"
 #include "scan/file_version.h"
 
 void AddFileRow(CListCtrl* pList, LPCSTR lpszPath) {
@@ -17,7 +18,7 @@ void AddFileRow(CListCtrl* pList, LPCSTR lpszPath) {
   const int row = pList->InsertItem(LVIF_TEXT, pList->GetItemCount(), name, 0, 0, 0, 0);
 
   version.Read(lpszPath, nullptr, nullptr);
-  if (!version.m_strFileVersion.IsEmpty()) pList->SetItemText(row, 1, version.m_strFileVersion);
+  if (!version.m_strFileVersion.IsEmpty()) pList->SetItemText(row, kVersionColumn, version.m_strFileVersion);
 
   HANDLE hFile = CreateFileA(lpszPath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (hFile == INVALID_HANDLE_VALUE) return;
@@ -31,10 +32,10 @@ void AddFileRow(CListCtrl* pList, LPCSTR lpszPath) {
   // or wrapped number.
   CString text;
   text.Format("%llu", static_cast<unsigned long long>((ULONGLONG(info.nFileSizeHigh) << 32) | info.nFileSizeLow));
-  pList->SetItemText(row, 2, text);
+  pList->SetItemText(row, kSizeColumn, text);
 
   SYSTEMTIME created;
   if (!FileTimeToSystemTime(&info.ftCreationTime, &created)) return;
   text.Format("%02d/%02d/%d", created.wDay, created.wMonth, created.wYear);
-  pList->SetItemText(row, 3, text);
+  pList->SetItemText(row, kDateColumn, text);
 }

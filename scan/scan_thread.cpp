@@ -1,25 +1,23 @@
-// The scan: a click starts a worker that empties the file list, finds the
-// shared-component folder through the registry and adds one row per file.
-#include "scan/scan_request.h"
+#include "scan/scan_thread.h"
 
-#include "app/file_check_dlg.h"
+#include "platform/afx/controls.h"
 #include "platform/win/codepage.h"
 #include "platform/win/files.h"
 #include "platform/win/registry.h"
 #include "platform/win/threads.h"
+#include "scan/file_columns.h"
 #include "scan/file_row.h"
 #include "scan/registry_key_guard.h"
 
-namespace {
+ScanOutcome ListSharedFolder(CListCtrl& list) {
+  ScanOutcome outcome;
+  list.DeleteAllItems();
 
-// Steps 4 to 11 of a scan; every early return ends it silently.
-void RunScan(CFileCheckDlg* pDialog, CListCtrl* pList, CRegistryKeyGuard& keyGuard) {
-  pList->DeleteAllItems();
-
+  CRegistryKeyGuard keyGuard;
   HKEY hKey = nullptr;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion", 0, KEY_READ, &hKey) !=
       ERROR_SUCCESS)
-    return;
+    return outcome;
   keyGuard.m_hOpenKey = hKey;
 
   char szDirectory[264];
@@ -27,63 +25,47 @@ void RunScan(CFileCheckDlg* pDialog, CListCtrl* pList, CRegistryKeyGuard& keyGua
   DWORD dwType = 0;
   if (RegQueryValueExA(hKey, "CommonFilesDir", nullptr, &dwType, reinterpret_cast<LPBYTE>(szDirectory), &dwSize) !=
       ERROR_SUCCESS)
-    return;
+    return outcome;
   // A value stored without its terminating NUL still ends where its data does.
   szDirectory[dwSize < MAX_PATH ? dwSize : MAX_PATH] = '\0';
 
   // Paths are CStrings: a long folder or file name is neither cut nor overrun.
-  CString strFolder = szDirectory;
-  strFolder += "\\Dezadovu Shared";
+  outcome.strFolder = szDirectory;
+  outcome.strFolder += "\\Dezadovu Shared";
+  outcome.result = ScanOutcome::kNoFolder;
   CString strPattern;
-  strPattern.Format("%s\\*.*", static_cast<LPCSTR>(strFolder));
+  strPattern.Format("%s\\*.*", static_cast<LPCSTR>(outcome.strFolder));
 
   WIN32_FIND_DATAA findData;
   HANDLE hFind = FindFirstFileA(strPattern, &findData);
-  if (hFind == INVALID_HANDLE_VALUE) return;
+  if (hFind == INVALID_HANDLE_VALUE) return outcome;
+  outcome.result = ScanOutcome::kListed;
 
   // Every result is examined, the first one too: "." and ".." carry the
   // directory bit like every subfolder, so none of them yields a row.
   CString strPath;
   do {
     // The dialog has closed: stop touching its list.
-    if (!IsWindow(pList->GetSafeHwnd())) break;
+    if (!IsWindow(list.GetSafeHwnd())) break;
     if (findData.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    strPath.Format("%s\\%s", static_cast<LPCSTR>(strFolder), findData.cFileName);
-    AddFileRow(pList, strPath);
+    strPath.Format("%s\\%s", static_cast<LPCSTR>(outcome.strFolder), findData.cFileName);
+    AddFileRow(&list, strPath);
   } while (FindNextFileA(hFind, &findData));
   FindClose(hFind);
-
-  CFileCheckDlg::FitColumns(*pList);
-  pDialog->MessageBox("Prohledávání souborů bylo dokončeno"_cp1250, "Informace", MB_OK | MB_ICONINFORMATION);
-}
-
-}  // namespace
-
-void CFileCheckDlg::OnStartCheck() {
-  // One scan at a time: a click while a scan runs, its completion box
-  // included, is ignored, so rows of two scans never mix.
-  if (m_bScanning.exchange(true)) return;
-
-  ScanRequest* pRequest = new ScanRequest{this, &m_fileList};
-  DWORD dwThreadId = 0;
-  HANDLE hThread = CreateThread(nullptr, 0, ScanThreadProc, pRequest, 0, &dwThreadId);
-  if (!hThread) {
-    delete pRequest;
-    m_bScanning = false;
-    return;
-  }
-  CloseHandle(hThread);  // the thread runs detached
+  return outcome;
 }
 
 DWORD ScanThreadProc(LPVOID pParam) {
-  CRegistryKeyGuard keyGuard;
   if (ScanRequest* pRequest = static_cast<ScanRequest*>(pParam)) {
-    CFileCheckDlg* pDialog = pRequest->m_pDialog;
-    CListCtrl* pList = pRequest->m_pList;
+    const ScanRequest request = *pRequest;
     delete pRequest;
-    RunScan(pDialog, pList, keyGuard);
-    pDialog->m_bScanning = false;
+    // Only a folder that could be listed is announced, even an empty one.
+    if (ListSharedFolder(*request.m_pList).result == ScanOutcome::kListed) {
+      FitColumns(*request.m_pList);
+      MessageBoxA(request.m_hOwner, "Prohledávání souborů bylo dokončeno"_cp1250, "Informace",
+                  MB_OK | MB_ICONINFORMATION);
+    }
+    PostMessageA(request.m_hOwner, request.m_nEndedMessage, 0, 0);
   }
-  keyGuard.Close();
   ExitThread(0);
 }

@@ -5,6 +5,7 @@
 #include "platform/win/codepage.h"
 #include "platform/win/threads.h"
 #include "res/resource.h"
+#include "scan/file_columns.h"
 #include "tests/support/ui.h"
 
 namespace {
@@ -171,7 +172,7 @@ TEST_F(MainDialog, FitColumnsAsksTheCountBeforeEachColumnAndSizesItByItsHeader) 
     g_headerProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(g_header, GWLP_WNDPROC, LONG_PTR(&RecordSent)));
     g_sent.clear();
 
-    CFileCheckDlg::FitColumns(list);
+    FitColumns(list);
 
     std::vector<Sent> expected;
     for (int c = 0;; ++c) {
