@@ -62,5 +62,6 @@ void AfxWinTerm();
 // process ends without its exit-time destruction.
 void AfxEndWorkers();
 
-// The class library's entry point. Arguments are not looked at.
+// The class library's entry point: runs the application object. Arguments
+// are not looked at (main, app/main.cpp, has dealt with the command line).
 int AfxWinMain(int argc, char** argv);

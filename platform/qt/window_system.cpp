@@ -8,6 +8,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -82,9 +83,10 @@ bool DesktopPlacesWindows() {
 
 using namespace layer;
 
-BOOL InitWindowSystem(LPCSTR programName) {
+namespace {
+
+BOOL StartWindowSystem(LPCSTR programName) {
   if (!QApplication::instance()) {
-    if (!HaveDisplay()) return FALSE;
     // The toolkit sees the program name and nothing else.
     static std::string name = programName && *programName ? programName : "orvel-diag";
     static char* argv[] = {name.data(), nullptr};
@@ -102,6 +104,29 @@ BOOL InitWindowSystem(LPCSTR programName) {
   InstallAccessibility();
   InstallMessageBoxHandler();
   return TRUE;
+}
+
+}  // namespace
+
+BOOL InitWindowSystem(LPCSTR programName) {
+  if (!QApplication::instance() && !HaveDisplay()) return FALSE;
+  return StartWindowSystem(programName);
+}
+
+BOOL InitOffscreenWindowSystem(LPCSTR programName) {
+  if (!QApplication::instance()) {
+    // Whatever the session offers: no display is opened, and no desktop's
+    // theme, which could look for one, is loaded.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qunsetenv("QT_QPA_PLATFORMTHEME");
+    // Nothing is shown, so the toolkit's remarks about its surroundings (no
+    // runtime folder, say) concern nobody; its failures still go out.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+      if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    });
+  }
+  return StartWindowSystem(programName);
 }
 
 void EndWindowSystem() {

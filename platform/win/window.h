@@ -167,6 +167,10 @@ void PostQuitMessage(int exitCode);
 // thread. The toolkit is given the program name alone, so no command-line
 // option reaches it. False when there is no display to show windows on.
 BOOL InitWindowSystem(LPCSTR programName);
+// The same without a display, whatever the session offers: windows exist
+// and answer messages but are shown nowhere (work without a window, such as
+// a report from the command line).
+BOOL InitOffscreenWindowSystem(LPCSTR programName);
 // Ends it: windows still open are destroyed.
 void EndWindowSystem();
 BOOL IsUiThread();

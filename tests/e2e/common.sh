@@ -80,3 +80,26 @@ end_with_escape() {
   done
   fail "${1:+$1: }the program did not end after Esc"
 }
+
+# Saves the report by keyboard from the main window after a scan: Shift+Tab
+# from "Zahájit kontrolu" reaches "Uložit", Space opens Save As, where the
+# path $1 (ASCII, without extension: ".txt" is added) is typed and Enter
+# pressed. Waits up to 20 s for "$1.txt".
+save_report_by_keyboard() {
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  xdotool key shift+Tab space
+  local dialog
+  dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Save As$' | head -n1) ||
+    fail "the Save As dialog did not appear"
+  xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+  # The name field holds "orvel-diag", selected: typing replaces it.
+  xdotool type --delay 10 "$1"
+  xdotool key Return
+  for _ in $(seq 200); do
+    [ -s "$1.txt" ] && return 0
+    # A completion list over the name field may take an Enter first.
+    [ $((_ % 50)) -eq 0 ] && xdotool key Return
+    sleep 0.1
+  done
+  fail "no report at $1.txt"
+}
