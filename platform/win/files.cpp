@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -134,79 +135,27 @@ bool ToNativePath(std::string_view path, NativePath* out) {
 
 constexpr unsigned kWantedStatus = STATX_BASIC_STATS | STATX_BTIME;
 
-// The path that this thread's last FindFirstFileA/FindNextFileA delivered,
-// as a caller makes it of the search's folder and the name, when the listing
-// found a regular file there; empty otherwise.
-thread_local std::string t_listedRegularFile;
-
-// The file that this thread's last OpenFileForReading opened: the row
-// builder reads a file's version and then opens it for its size and date,
-// and that second open may rest on the first.
-struct LastOpened {
-  bool valid = false;
-  std::string path;  // as the caller gave it
-  struct statx status;
-};
-thread_local LastOpened t_lastOpened;
-
-// Whether two statuses are of the same file, unchanged in everything that
-// decides whether it opens for this process (whose user never changes): any
-// change of its mode, owner or access list (and any write) moves the status
-// change time.
-bool SameFileUnchanged(const struct statx& a, const struct statx& b) {
-  return a.stx_dev_major == b.stx_dev_major && a.stx_dev_minor == b.stx_dev_minor && a.stx_ino == b.stx_ino &&
-         a.stx_mode == b.stx_mode && a.stx_uid == b.stx_uid && a.stx_gid == b.stx_gid &&
-         a.stx_ctime.tv_sec == b.stx_ctime.tv_sec && a.stx_ctime.tv_nsec == b.stx_ctime.tv_nsec;
-}
-
-// True, with the file's status now, when `path` still names the file that
-// this thread's last OpenFileForReading opened for it, unchanged: it would
-// open again. Used once: a later call opens anew.
-bool StillOpensAsLastOpened(LPCSTR path, struct statx* status) {
-  if (!std::exchange(t_lastOpened.valid, false) || !path || t_lastOpened.path != path) return false;
-  NativePath native;
-  return ToNativePath(path, &native) && statx(native.At(), native.rest.c_str(), 0, kWantedStatus, status) == 0 &&
-         SameFileUnchanged(*status, t_lastOpened.status);
-}
-
-// True, with its status, when `name` at `at` is a regular file; false with
-// the last error set otherwise.
-bool IsRegularFile(int at, const char* name, int flags, struct statx* status) {
-  if (statx(at, name, flags, kWantedStatus, status) != 0) {
-    SetLastError(ErrorFromErrno(errno));
-    return false;
-  }
-  if (!S_ISREG(status->stx_mode)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return false;
-  }
-  return true;
-}
-
-// The descriptor of a regular file opened for reading, with its status, or
-// -1 with the last error set. A pipe or device is not opened where that can
-// be told beforehand (its driver or a waiting writer would notice): a file
-// that this thread's search has just delivered as a regular one is opened
-// straight away, anything else is looked at first. What turns out not to be
-// a regular file once open (put in its place meanwhile) is closed unread.
-int OpenRegularFile(LPCSTR path, struct statx* status) {
+// Finds the file a path names without opening it (O_PATH: no driver runs, no
+// FIFO's writer wakes), with its status; -1 with the last error set unless
+// it is a regular file that this user may read.
+int LocateReadableFile(LPCSTR path, struct statx* status) {
   if (!path) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
   }
   NativePath native;
   if (!ToNativePath(path, &native)) return -1;
-  if (t_listedRegularFile != path && !IsRegularFile(native.At(), native.rest.c_str(), 0, status)) return -1;
-  UniqueFd fd(openat(native.At(), native.rest.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (!fd) {
+  UniqueFd located(openat(native.At(), native.rest.c_str(), O_PATH | O_CLOEXEC));
+  if (!located || statx(located.get(), "", AT_EMPTY_PATH, kWantedStatus, status) != 0 ||
+      faccessat(located.get(), "", R_OK, AT_EMPTY_PATH | AT_EACCESS) != 0) {
     SetLastError(ErrorFromErrno(errno));
     return -1;
   }
-  if (!IsRegularFile(fd.get(), "", AT_EMPTY_PATH, status)) return -1;
-  t_lastOpened.valid = true;
-  t_lastOpened.path.assign(path);
-  t_lastOpened.status = *status;
-  return fd.release();
+  if (!S_ISREG(status->stx_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return -1;
+  }
+  return located.release();
 }
 
 // A file handle: the file's status when it opened. Nothing reads through a
@@ -254,7 +203,6 @@ struct FolderEntry {
   const char* name = "";    // delivered, 1250
   const char* onDisk = "";  // the name in the folder: `name` itself where the bytes are the same
   bool exact = true;        // whether `name` converts back to `onDisk` by itself
-  bool regular = false;     // a regular file, links followed
   DWORD attributes = 0;
   FILETIME created{}, accessed{}, written{};
   std::uint64_t size = 0;
@@ -278,7 +226,6 @@ bool LookAt(int folder, FolderEntry* entry) {
       statx(folder, name, AT_NO_AUTOMOUNT | AT_SYMLINK_NOFOLLOW, kWantedStatus, &sx) != 0)
     return false;
   const bool isFolder = S_ISDIR(sx.stx_mode);
-  entry->regular = S_ISREG(sx.stx_mode);
   const bool dotName = name[0] == '.' && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
   entry->attributes = (isFolder ? FILE_ATTRIBUTE_DIRECTORY : 0) | (dotName ? FILE_ATTRIBUTE_HIDDEN : 0);
   if (entry->attributes == 0) entry->attributes = FILE_ATTRIBUTE_NORMAL;
@@ -328,7 +275,7 @@ void RememberNames(const FolderId& folder, const std::deque<FolderEntry>& entrie
 
 class Search final : public KernelObject {
  public:
-  Search(std::string_view folder, Listing listing) : m_folder(folder), m_listing(std::move(listing)) {}
+  explicit Search(Listing listing) : m_listing(std::move(listing)) {}
 
   // Fills `data` with the next entry; false at the end.
   bool Next(WIN32_FIND_DATAA* data) {
@@ -343,13 +290,10 @@ class Search final : public KernelObject {
     data->nFileSizeHigh = DWORD(e.size >> 32);
     data->nFileSizeLow = DWORD(e.size);
     std::memcpy(data->cFileName, e.name, std::min<size_t>(std::strlen(e.name), MAX_PATH - 1));
-    if (e.regular) t_listedRegularFile.assign(m_folder).append(1, '\\').append(e.name);
-    else t_listedRegularFile.clear();
     return true;
   }
 
  private:
-  const std::string m_folder;  // as FindFirstFileA was given it
   const Listing m_listing;
   std::atomic<size_t> m_next{0};
 };
@@ -462,7 +406,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
   if (slash != std::string_view::npos) folder = slash == 0 ? whole.substr(0, 1) : whole.substr(0, slash);
   Listing listing;
   if (!ReadFolder(folder, &listing)) return INVALID_HANDLE_VALUE;
-  auto search = std::make_shared<Search>(folder, std::move(listing));
+  auto search = std::make_shared<Search>(std::move(listing));
   search->Next(data);  // "." is always there
   const HANDLE handle = AddHandle(search);
   return handle ? handle : INVALID_HANDLE_VALUE;
@@ -491,20 +435,24 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  // A file this thread has just opened for reading, still there unchanged,
-  // opens again; anything else is opened to see that it does.
   struct statx status;
-  if (!StillOpensAsLastOpened(path, &status)) {
-    const UniqueFd opened(OpenRegularFile(path, &status));
-    if (!opened) return INVALID_HANDLE_VALUE;
-  }
+  const UniqueFd located(LocateReadableFile(path, &status));
+  if (!located) return INVALID_HANDLE_VALUE;
   const HANDLE handle = AddHandle(std::make_shared<OpenFile>(status));
   return handle ? handle : INVALID_HANDLE_VALUE;
 }
 
 int OpenFileForReading(LPCSTR path) {
   struct statx status;
-  return OpenRegularFile(path, &status);
+  const UniqueFd located(LocateReadableFile(path, &status));
+  if (!located) return -1;
+  // The descriptor reopened through /proc is the very file that was looked
+  // at, whatever has taken its name since.
+  char link[32];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", located.get());
+  const int fd = open(link, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) SetLastError(ErrorFromErrno(errno));
+  return fd;
 }
 
 BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* info) {

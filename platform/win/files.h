@@ -77,10 +77,11 @@ BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data);
 BOOL FindClose(HANDLE search);
 
 // Opens for reading only (GENERIC_READ, OPEN_EXISTING; other values:
-// ERROR_INVALID_PARAMETER): never blocks, and only regular files open (a
-// pipe, socket, device or folder fails with ERROR_ACCESS_DENIED, and so does
-// a file this user may not read). Sharing modes are not enforced: Linux has
-// no mandatory file locks.
+// ERROR_INVALID_PARAMETER): the file is looked at without being opened, so
+// nothing blocks and no pipe, socket or device is ever opened; only a
+// regular file this user may read gives a handle (anything else:
+// ERROR_ACCESS_DENIED). Every call looks afresh. Sharing modes are not
+// enforced: Linux has no mandatory file locks.
 HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD shareMode, SECURITY_ATTRIBUTES* security,
                    DWORD creation, DWORD flags, HANDLE templateFile);
 // The file as it was when the handle opened it. The creation time is the
@@ -98,9 +99,9 @@ BOOL FileTimeToSystemTime(const FILETIME* fileTime, SYSTEMTIME* systemTime);
 // 0xFFFFFFFFFFFFFFFF, which FileTimeToSystemTime refuses.
 FILETIME FileTimeFromUnixTime(std::int64_t seconds, std::uint32_t nanoseconds);
 
-// For the layer's own readers (the version API): the descriptor that
-// CreateFileA would open for `path`, or -1 with the last error set. The
-// caller closes it. A CreateFileA of the same path that follows on the same
-// thread, while the path still names that file unchanged, rests on this
-// open and only reads the file's status.
+// For the layer's own readers (the version API): a descriptor reading the
+// file that CreateFileA would take for `path`, or -1 with the last error
+// set; the caller closes it. The file is looked at first and then reopened
+// as that very file (through /proc/self/fd), so a pipe, socket or device
+// put in its place at any moment is never opened.
 int OpenFileForReading(LPCSTR path);

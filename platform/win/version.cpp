@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <deque>
+#include <mutex>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -35,15 +37,43 @@ constexpr WORD kTextType = 1;
 DWORD Align4(DWORD n) { return (n + 3) & ~DWORD(3); }
 DWORD BlockSize(DWORD resource) { return Align4(resource) + kTrailerSize + resource + 4; }
 
-// The resource that the last GetFileVersionInfoSizeA of this thread read,
-// kept for the GetFileVersionInfoA that follows it with its token.
-struct Snapshot {
-  DWORD token = 0;
-  std::string path;
-  std::vector<BYTE> resource;
+// The resources that GetFileVersionInfoSizeA has read, each under the token
+// it gave its caller, until a GetFileVersionInfoA takes it. Few callers leave
+// one behind; the oldest beyond kKeptReads are let go.
+class PendingReads {
+ public:
+  DWORD Keep(LPCSTR path, std::vector<BYTE> resource) {
+    std::lock_guard lock(m_mutex);
+    if (++m_lastToken == 0) ++m_lastToken;
+    m_reads.push_back({m_lastToken, path, std::move(resource)});
+    if (m_reads.size() > kKeptReads) m_reads.pop_front();
+    return m_lastToken;
+  }
+  bool Take(LPCSTR path, DWORD token, std::vector<BYTE>* resource) {
+    std::lock_guard lock(m_mutex);
+    const auto read = std::find_if(m_reads.begin(), m_reads.end(), [&](const Read& r) { return r.token == token; });
+    if (read == m_reads.end() || read->path != path) return false;
+    *resource = std::move(read->resource);
+    m_reads.erase(read);
+    return true;
+  }
+
+ private:
+  static constexpr size_t kKeptReads = 64;
+  struct Read {
+    DWORD token;
+    std::string path;
+    std::vector<BYTE> resource;
+  };
+  std::mutex m_mutex;
+  DWORD m_lastToken = 0;
+  std::deque<Read> m_reads;
 };
-thread_local Snapshot t_snapshot;
-thread_local DWORD t_lastToken = 0;
+
+PendingReads& ThePendingReads() {
+  static PendingReads* reads = new PendingReads;  // never destroyed: a worker may outlive exit
+  return *reads;
+}
 
 bool ReadResourceOfFile(LPCSTR path, std::vector<BYTE>* resource) {
   const int fd = OpenFileForReading(path);
@@ -175,24 +205,18 @@ DWORD ConvertText(const ByteReader& b, const Node& n, BYTE* out) {
 
 DWORD GetFileVersionInfoSizeA(LPCSTR path, LPDWORD handle) {
   if (handle) *handle = 0;
-  t_snapshot.token = 0;
-  if (!ReadResourceOfFile(path, &t_snapshot.resource)) return 0;
-  if (handle && path) {
-    if (++t_lastToken == 0) ++t_lastToken;
-    t_snapshot.token = t_lastToken;
-    t_snapshot.path = path;
-    *handle = t_lastToken;
-  }
-  return BlockSize(DWORD(t_snapshot.resource.size()));
+  std::vector<BYTE> resource;
+  if (!ReadResourceOfFile(path, &resource)) return 0;
+  const DWORD size = BlockSize(DWORD(resource.size()));
+  if (handle) *handle = ThePendingReads().Keep(path, std::move(resource));
+  return size;
 }
 
 BOOL GetFileVersionInfoA(LPCSTR path, DWORD handle, DWORD size, LPVOID data) {
   if (!path || !data) return Fail(ERROR_INVALID_PARAMETER);
-  const bool cached = handle != 0 && handle == t_snapshot.token && t_snapshot.path == path;
-  t_snapshot.token = 0;
-  std::vector<BYTE> fresh;
-  if (!cached && !ReadResourceOfFile(path, &fresh)) return FALSE;
-  return FillBlock(cached ? t_snapshot.resource : fresh, size, static_cast<BYTE*>(data));
+  std::vector<BYTE> resource;
+  if (!ThePendingReads().Take(path, handle, &resource) && !ReadResourceOfFile(path, &resource)) return FALSE;
+  return FillBlock(resource, size, static_cast<BYTE*>(data));
 }
 
 BOOL VerQueryValueA(LPCVOID block, LPCSTR subBlock, LPVOID* buffer, PUINT length) {

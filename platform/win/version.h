@@ -30,9 +30,11 @@ inline constexpr LONG ERROR_RESOURCE_DATA_NOT_FOUND = 1812;
 // 0 with the last error set when the file is no PE image, has no version
 // resource or cannot be read. The file is opened as CreateFileA opens it:
 // never blocking, regular files only.
-// `handle` receives a token for the resource this call has read; passed to
-// the next GetFileVersionInfoA of the same thread and path, it spares that
-// call reading the file again. Any other value (0 included) reads the file.
+// `handle` receives a token that names the resource this call has read: a
+// GetFileVersionInfoA given the same path and token gets that very read,
+// once, so a file changed in between still gives one whole block, the
+// earlier one. Any other token (0 included) reads the file anew, and so
+// does one of the oldest of more than 64 reads that were never taken.
 DWORD GetFileVersionInfoSizeA(LPCSTR path, LPDWORD handle);
 // Fills `data` with the version resource and the room after it. Writes at
 // most `size` bytes; a smaller block than asked for holds a cut resource.

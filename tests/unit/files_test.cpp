@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <grp.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 
 #include "platform/win/codepage.h"
 #include "platform/win/filenames.h"
+#include "platform/win/version.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -277,6 +279,63 @@ TEST(FindFiles, OpeningWhatASearchDeliveredNeverOpensAPipe) {
   EXPECT_FALSE(writerThrough);
 
   const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  writer.join();
+  close(reader);
+  EXPECT_TRUE(writerThrough);
+}
+
+// What a scan does with each file it lists (its version read, then its
+// size and date) never opens a pipe or a device, whatever was put in a
+// listed file's place after the listing: a FIFO whose writer waits for a
+// reader, a link to a device. The writer stays blocked and the device sees
+// no open.
+TEST(FindFiles, APipeOrDeviceSwappedInAfterTheListingIsNeverOpened) {
+  TempDir dir;
+  for (const char* name : {"a.dll", "fifo.dll", "dev.dll"}) dir.Write(name, "data");
+  const std::string device = "/dev/full";  // nobody else opens it in a test run
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, device.c_str(), IN_OPEN), 0);
+
+  WIN32_FIND_DATAA data;
+  const HANDLE search = FindFirstFileA((Win(dir) + "\\*.*").c_str(), &data);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  const std::string fifo = dir.path() + "/fifo.dll";
+  ASSERT_EQ(unlink(fifo.c_str()), 0);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(unlink((dir.path() + "/dev.dll").c_str()), 0);
+  ASSERT_EQ(symlink(device.c_str(), (dir.path() + "/dev.dll").c_str()), 0);
+  std::atomic<pid_t> writerThread{0};
+  std::atomic<bool> writerThrough{false};
+  std::thread writer([&] {
+    writerThread = pid_t(gettid());
+    const int fd = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    writerThrough = true;
+    if (fd >= 0) close(fd);
+  });
+  while (writerThread == 0 || !BlockedInOpen(writerThread)) std::this_thread::yield();
+
+  std::vector<std::string> opened;
+  while (FindNextFileA(search, &data)) {
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    const std::string path = Win(dir) + "\\" + data.cFileName;
+    DWORD token = 0;
+    GetFileVersionInfoSizeA(path.c_str(), &token);
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, kNormal, nullptr);
+    if (file != INVALID_HANDLE_VALUE) opened.emplace_back(data.cFileName);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    if (Contents(path)) opened.emplace_back(data.cFileName);
+  }
+  EXPECT_TRUE(FindClose(search));
+  EXPECT_EQ(opened, (std::vector<std::string>{"a.dll", "a.dll"}));
+  // A writer let through, or an open of the device, shows a moment later.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(writerThrough) << "the FIFO was opened";
+  inotify_event event;
+  EXPECT_LT(read(watch, &event, sizeof event), 0) << "the device was opened";
+  close(watch);
+
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   writer.join();
   close(reader);
   EXPECT_TRUE(writerThrough);

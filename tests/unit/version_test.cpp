@@ -6,6 +6,8 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/win/version.h"
 #include "scan/file_version.h"
@@ -331,6 +333,45 @@ TEST_F(VersionBlock, TheTokenServesOnlyItsOwnFile) {
   VS_FIXEDFILEINFO fixed;
   std::memcpy(&fixed, value, sizeof fixed);
   EXPECT_EQ(fixed.dwFileVersionMS, 0x00010002u) << "read from image.dll, not from the other file's snapshot";
+}
+
+// A file changed between the size query and the version read gives one
+// whole block, the one the size was taken of, whichever thread reads it and
+// whatever was read in between; without the token, the file as it is now.
+TEST_F(VersionBlock, AFileChangedAfterTheSizeQueryGivesTheBlockOfOneRead) {
+  const auto write = [&](const char* name, std::uint16_t major, size_t padding) {
+    PeImage pe;
+    pe.fileVersion = {major, 0, 0, 0};
+    pe.stringTables[0].values = {{"Comments", std::string(padding, 'x')}};
+    return dir.Write(name, WritePe(pe));
+  };
+  const auto fileMajor = [](const std::vector<BYTE>& block) {
+    LPVOID value = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueA(block.data(), "\\", &value, &length)) return -1;
+    VS_FIXEDFILEINFO fixed;
+    std::memcpy(&fixed, value, sizeof fixed);
+    return int(HIWORD(fixed.dwFileVersionMS));
+  };
+  const std::string a = write("a.dll", 1, 10), b = write("b.dll", 2, 10);
+  DWORD tokenA = 0, tokenB = 0;
+  const DWORD sizeA = GetFileVersionInfoSizeA(a.c_str(), &tokenA);
+  const DWORD sizeB = GetFileVersionInfoSizeA(b.c_str(), &tokenB);
+  ASSERT_GT(sizeA, 0u);
+  // Both change, to a larger resource that the blocks could not hold whole.
+  write("a.dll", 3, 900);
+  write("b.dll", 4, 900);
+
+  std::vector<BYTE> blockA(sizeA), blockB(sizeB);
+  std::thread other([&] { EXPECT_TRUE(GetFileVersionInfoA(b.c_str(), tokenB, sizeB, blockB.data())); });
+  other.join();
+  ASSERT_TRUE(GetFileVersionInfoA(a.c_str(), tokenA, sizeA, blockA.data()));
+  EXPECT_EQ(fileMajor(blockA), 1);
+  EXPECT_EQ(fileMajor(blockB), 2);
+
+  std::vector<BYTE> now(GetFileVersionInfoSizeA(a.c_str(), nullptr));
+  ASSERT_TRUE(GetFileVersionInfoA(a.c_str(), tokenA, DWORD(now.size()), now.data()));  // the token is used up
+  EXPECT_EQ(fileMajor(now), 3);
 }
 
 }  // namespace
