@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <errno.h>
 #include <sched.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -29,7 +30,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <cstdio>
 #include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 #include <unordered_map>
 
@@ -360,3 +364,12 @@ void StopUiCallPump() {
 }  // namespace layer
 
 BOOL IsUiThread() { return layer::t_isUiThread; }
+
+void layer::ReportOffUiThreadCall(const std::source_location& where) {
+  static std::mutex mutex;
+  static std::set<std::pair<std::string, unsigned>> reported;
+  std::lock_guard lock(mutex);
+  if (!reported.emplace(where.file_name(), where.line()).second) return;
+  std::fprintf(stderr, "%s: %s (%s:%u) is for the UI thread only and was called on another; it answered as it fails\n",
+               program_invocation_short_name, where.function_name(), where.file_name(), unsigned(where.line()));
+}

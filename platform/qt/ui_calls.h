@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <source_location>
 #include <unordered_set>
 #include <utility>
 
@@ -106,15 +107,28 @@ auto AnyThread(F&& fn, HWND target = nullptr) -> decltype(fn()) {
   return call.result;
 }
 
+// A "UI thread only" call made on another thread is a mistake of its
+// caller's: debug and sanitizer builds say so on standard error, once for
+// each place in the layer that refused one. It still answers as documented.
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kOffUiThreadCallsReported = true;
+#else
+inline constexpr bool kOffUiThreadCallsReported = false;
+#endif
+void ReportOffUiThreadCall(const std::source_location& where);
+
 template <class F>
-auto UiThreadOnly(F&& fn) {
+auto UiThreadOnly(F&& fn, const std::source_location& where = std::source_location::current()) {
   if (IsUiThread()) return fn();
+  if constexpr (kOffUiThreadCallsReported) ReportOffUiThreadCall(where);
   return decltype(fn())();
 }
 
 template <class R, class F>
-R UiThreadOnly(R failed, F&& fn) {
-  return IsUiThread() ? R(fn()) : failed;
+R UiThreadOnly(R failed, F&& fn, const std::source_location& where = std::source_location::current()) {
+  if (IsUiThread()) return R(fn());
+  if constexpr (kOffUiThreadCallsReported) ReportOffUiThreadCall(where);
+  return failed;
 }
 
 }  // namespace layer

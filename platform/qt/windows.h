@@ -93,8 +93,8 @@ auto AnyThread(HWND window, F&& fn) {
 }
 
 template <class F>
-auto UiThreadOnly(HWND window, F&& fn) {
-  return UiThreadOnly([&] { return WithRecord(window, fn); });
+auto UiThreadOnly(HWND window, F&& fn, const std::source_location& where = std::source_location::current()) {
+  return UiThreadOnly([&] { return WithRecord(window, fn); }, where);
 }
 
 }  // namespace layer

@@ -9,10 +9,12 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <thread>
 
 #include "platform/afx/afxwin.h"
+#include "platform/qt/ui_calls.h"
 #include "platform/win/files.h"
 #include "platform/win/registry.h"
 #include "platform/win/styles.h"
@@ -349,6 +351,32 @@ TEST_F(ThreadRule, EachFunctionAnswersAWorkerAsItsHeaderSays) {
   }
   SetFileDialogHandler(dialogs);
   SetMessageBeepHandler(beeps);
+}
+
+// A "UI thread only" call on another thread still fails as its header says,
+// and debug and sanitizer builds tell the developer once for each place that
+// refused one. In a child of its own, where no UI thread runs at all.
+TEST(ThreadRuleMisuse, IsToldOnceOnStandardErrorInDebugAndSanitizerBuilds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: no UI thread
+  TempDir dir;
+  const std::string told = dir.path() + "/stderr";
+  EXPECT_EXIT(
+      {
+        if (!std::freopen(told.c_str(), "w", stderr)) _exit(2);
+        OPENFILENAMEA ofn{};
+        for (int i = 0; i < 3; ++i)
+          if (GetSaveFileNameA(&ofn) != FALSE) _exit(3);
+        std::fflush(stderr);
+        std::ifstream in(told);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        if (!layer::kOffUiThreadCallsReported) _exit(lines.empty() ? 0 : 4);
+        _exit(lines.size() == 1 && lines[0].find("GetSaveFileNameA") != std::string::npos &&
+                      lines[0].find("UI thread only") != std::string::npos
+                  ? 0
+                  : 5);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
