@@ -60,8 +60,8 @@ void Scan(CListCtrl& list, int files) {
     for (int i = 0; i < files; ++i) AddRow(list, i);
   });
   const double ms = Micros(Clock::now() - start) / 1000;
-  std::printf("scan of %6d files (5 messages each): %8.1f ms, %.2f us a message\n", files, ms,
-              ms * 1000 / (files * 5.0));
+  std::printf("scan of %6d files (5 row messages each, answered on the worker): %8.1f ms, %.2f us a message\n",
+              files, ms, ms * 1000 / (files * 5.0));
 }
 
 void FitColumns(CListCtrl& list) {
@@ -81,13 +81,14 @@ int main() {
   for (int c = 0; c < 4; ++c) list.InsertColumn(c, "column");
   PumpWaitingMessages(50);
 
-  // Round trips of one message, one after another.
+  // Round trips of one message, one after another: a column's width, which
+  // the UI thread carries out (the row messages are answered on the worker).
   constexpr int kTrips = 100000;
   std::vector<double> trips(kTrips);
   OnWorker([&] {
     for (double& trip : trips) {
       const auto start = Clock::now();
-      list.GetItemCount();
+      list.GetColumnWidth(0);
       trip = Micros(Clock::now() - start);
     }
   });
