@@ -135,27 +135,29 @@ bool ToNativePath(std::string_view path, NativePath* out) {
 
 constexpr unsigned kWantedStatus = STATX_BASIC_STATS | STATX_BTIME;
 
-// Finds the file a path names without opening it (O_PATH: no driver runs, no
-// FIFO's writer wakes), with its status; -1 with the last error set unless
-// it is a regular file that this user may read.
-int LocateReadableFile(LPCSTR path, struct statx* status) {
-  if (!path) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return -1;
-  }
-  NativePath native;
-  if (!ToNativePath(path, &native)) return -1;
-  UniqueFd located(openat(native.At(), native.rest.c_str(), O_PATH | O_CLOEXEC));
-  if (!located || statx(located.get(), "", AT_EMPTY_PATH, kWantedStatus, status) != 0 ||
-      faccessat(located.get(), "", R_OK, AT_EMPTY_PATH | AT_EACCESS) != 0) {
+// Looks at the file a path names without opening it, so nothing blocks and
+// no driver or FIFO's writer notices: true with its status when it is a
+// regular file that this user may read, else false with the last error set.
+// A file swapped in between the two looks gives one status and the other's
+// access, and is still never opened.
+bool LookAtReadableFile(const NativePath& native, struct statx* status) {
+  if (statx(native.At(), native.rest.c_str(), 0, kWantedStatus, status) != 0 ||
+      faccessat(native.At(), native.rest.c_str(), R_OK, AT_EACCESS) != 0) {
     SetLastError(ErrorFromErrno(errno));
-    return -1;
+    return false;
   }
   if (!S_ISREG(status->stx_mode)) {
     SetLastError(ERROR_ACCESS_DENIED);
-    return -1;
+    return false;
   }
-  return located.release();
+  return true;
+}
+
+// /proc/self/fd, where a descriptor that opens nothing is reopened as the
+// very file it found; opened once, for the whole process.
+int ProcessDescriptors() {
+  static const int folder = open("/proc/self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return folder;
 }
 
 // A file handle: the file's status when it opened. Nothing reads through a
@@ -431,26 +433,40 @@ BOOL FindClose(HANDLE search) {
 
 HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD creation, DWORD,
                    HANDLE) {
-  if (access != GENERIC_READ || creation != OPEN_EXISTING) {
+  if (access != GENERIC_READ || creation != OPEN_EXISTING || !path) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
+  NativePath native;
   struct statx status;
-  const UniqueFd located(LocateReadableFile(path, &status));
-  if (!located) return INVALID_HANDLE_VALUE;
+  if (!ToNativePath(path, &native) || !LookAtReadableFile(native, &status)) return INVALID_HANDLE_VALUE;
   const HANDLE handle = AddHandle(std::make_shared<OpenFile>(status));
   return handle ? handle : INVALID_HANDLE_VALUE;
 }
 
 int OpenFileForReading(LPCSTR path) {
+  NativePath native;
+  if (!path) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  if (!ToNativePath(path, &native)) return -1;
+  // O_PATH finds the file without opening it; only a regular file is then
+  // reopened for reading, through /proc, as that very file, whatever has
+  // taken its name meanwhile.
+  const UniqueFd located(openat(native.At(), native.rest.c_str(), O_PATH | O_CLOEXEC));
   struct statx status;
-  const UniqueFd located(LocateReadableFile(path, &status));
-  if (!located) return -1;
-  // The descriptor reopened through /proc is the very file that was looked
-  // at, whatever has taken its name since.
-  char link[32];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", located.get());
-  const int fd = open(link, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (!located || statx(located.get(), "", AT_EMPTY_PATH, STATX_TYPE, &status) != 0) {
+    SetLastError(ErrorFromErrno(errno));
+    return -1;
+  }
+  if (!S_ISREG(status.stx_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return -1;
+  }
+  char name[16];
+  std::snprintf(name, sizeof name, "%d", located.get());
+  const int fd = openat(ProcessDescriptors(), name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) SetLastError(ErrorFromErrno(errno));
   return fd;
 }

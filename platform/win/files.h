@@ -101,7 +101,8 @@ FILETIME FileTimeFromUnixTime(std::int64_t seconds, std::uint32_t nanoseconds);
 
 // For the layer's own readers (the version API): a descriptor reading the
 // file that CreateFileA would take for `path`, or -1 with the last error
-// set; the caller closes it. The file is looked at first and then reopened
-// as that very file (through /proc/self/fd), so a pipe, socket or device
-// put in its place at any moment is never opened.
+// set; the caller closes it. The file is found without being opened and
+// only a regular one is reopened, as that very file, through /proc/self/fd
+// (without /proc, nothing opens), so a pipe, socket or device put in its
+// place at any moment is never opened.
 int OpenFileForReading(LPCSTR path);
