@@ -27,10 +27,7 @@ LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
         old = reinterpret_cast<LONG_PTR>(w.proc);
         if (value) {
           w.proc = reinterpret_cast<WNDPROC>(value);
-          // A procedure of the program's own may handle any message, until
-          // it says which it passes on.
-          w.leftByReplaced = MessagesLeftToClass(window);
-          LeaveMessagesToClass(window, w.proc == w.cls->proc ? kAllMessages : kNoMessages);
+          ProcedureReplaced(window, w.proc == w.cls->proc);
         }
         return old;
       case GWLP_ID: old = w.id; w.id = int(value); return old;
@@ -97,9 +94,8 @@ HWND GetDlgItem(HWND dialog, int id) {
 int GetDlgCtrlID(HWND window) { return int(GetWindowLongPtrA(window, GWLP_ID)); }
 
 BOOL PassOnMessages(HWND window, UINT first, UINT last) {
-  return UiThreadOnly(window, [&](WindowRecord& w) -> BOOL {
-    // Only what the replaced procedure left to the class reaches it through this one.
-    LeaveMessagesToClass(window, {std::max(first, w.leftByReplaced.first), std::min(last, w.leftByReplaced.second)});
+  return UiThreadOnly(window, [&](WindowRecord&) -> BOOL {
+    ProcedurePassesOn(window, {first, last});
     return TRUE;
   });
 }

@@ -26,6 +26,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -86,9 +87,13 @@ struct alignas(64) HandOff {
 
 // Live windows, with what each answers on the sending thread; changed by
 // the UI thread, read by any thread.
+constexpr MessageRange kAllMessages{0, ~0u}, kNoMessages{1, 0};
 struct LiveWindow {
   OwnThreadAnswers* answers = nullptr;
+  // What reaches the class's procedure unchanged through the window's
+  // present procedure, and what did through the one it replaced.
   MessageRange leftToClass = kAllMessages;
+  MessageRange leftByReplaced = kAllMessages;
 };
 std::unordered_map<HWND, LiveWindow> g_live;
 
@@ -313,15 +318,22 @@ void SetOwnThreadAnswers(HWND window, OwnThreadAnswers* answers) {
   if (const auto it = g_live.find(window); it != g_live.end()) it->second.answers = answers;
 }
 
-MessageRange MessagesLeftToClass(HWND window) {
+void ProcedureReplaced(HWND window, bool byClassOwn) {
   std::lock_guard lock(g_handOff.liveMutex);
-  const auto it = g_live.find(window);
-  return it == g_live.end() ? kNoMessages : it->second.leftToClass;
+  if (const auto it = g_live.find(window); it != g_live.end()) {
+    // A procedure of the program's own may handle any message, until it
+    // says which it passes on.
+    it->second.leftByReplaced = it->second.leftToClass;
+    it->second.leftToClass = byClassOwn ? kAllMessages : kNoMessages;
+  }
 }
 
-void LeaveMessagesToClass(HWND window, MessageRange range) {
+void ProcedurePassesOn(HWND window, MessageRange range) {
   std::lock_guard lock(g_handOff.liveMutex);
-  if (const auto it = g_live.find(window); it != g_live.end()) it->second.leftToClass = range;
+  if (const auto it = g_live.find(window); it != g_live.end()) {
+    const MessageRange replaced = it->second.leftByReplaced;
+    it->second.leftToClass = {std::max(range.first, replaced.first), std::min(range.second, replaced.second)};
+  }
 }
 
 // The window's life cannot end while it answers: ending it takes the same

@@ -52,11 +52,18 @@ void MarkLive(HWND window);
 void MarkDead(const std::unordered_set<HWND>& windows);
 bool IsLive(HWND window);
 
-// What a window answers on the sending thread itself, without the UI thread:
-// messages whose answer needs only the window's own data, kept under its own
-// lock (the list's rows). Answer() gives true with the result, or false to
-// leave the message to the UI thread. It is called only while the window
-// lives, and never once its life has ended.
+// --- Answers on the sending thread. The one rule: a message that another
+// thread sends to a window is answered on that thread, without the UI
+// thread, when both hold:
+// - the window's class answers it from the window's own data, under a lock
+//   of its own (OwnThreadAnswers::Answer gives true: for the list, its item
+//   count and the insertion and texts of rows its view does not show yet);
+// - no procedure of the program's own stands in front of the class's, or
+//   each that does has said that it passes the message on unchanged
+//   (PassOnMessages, window.h), within what the procedure it replaced
+//   passed on.
+// Every other message crosses to the UI thread. A window is asked only
+// while it lives, never once its life has ended.
 class OwnThreadAnswers {
  public:
   virtual bool Answer(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) = 0;
@@ -64,15 +71,17 @@ class OwnThreadAnswers {
  protected:
   ~OwnThreadAnswers() = default;
 };
-// UI thread: the window's answers (null for none), and the messages that its
-// procedure leaves to them: those its class's own procedure would get
-// unchanged, all of them while that procedure is the window's.
-void SetOwnThreadAnswers(HWND window, OwnThreadAnswers* answers);
 using MessageRange = std::pair<UINT, UINT>;  // first and last; empty where first > last
-inline constexpr MessageRange kAllMessages{0, ~0u}, kNoMessages{1, 0};
-MessageRange MessagesLeftToClass(HWND window);
-void LeaveMessagesToClass(HWND window, MessageRange range);
-// Any thread: true with the result where the window's answers gave it.
+// UI thread: what the window's class answers on the sending thread (null:
+// nothing).
+void SetOwnThreadAnswers(HWND window, OwnThreadAnswers* answers);
+// UI thread: the window's procedure has been replaced; `byClassOwn` when the
+// new one is the class's own procedure, which passes everything on.
+void ProcedureReplaced(HWND window, bool byClassOwn);
+// UI thread: the window's procedure passes the messages of `range` on.
+void ProcedurePassesOn(HWND window, MessageRange range);
+// Any thread: true with the result where the rule above lets the window
+// answer on the calling thread.
 bool AnswerOnOwnThread(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
 // The UI thread starts taking calls, and stops (answering those still queued).

@@ -52,9 +52,6 @@ struct WindowRecord {
   SIZE baseUnits{};
   HFONT ownedFont{};  // the template's font, deleted with the dialog
   ModalState* modal = nullptr;  // while DialogBoxParamA runs it
-  // The messages that the procedure before the window's present one left to
-  // the class's own (PassOnMessages).
-  MessageRange leftByReplaced = kAllMessages;
 
   bool IsTopLevel() const { return (style & WS_CHILD) == 0; }
 };

@@ -30,7 +30,8 @@ BOOL IsWindow(HWND window);
 // --- Messages (qt/windows.cpp). Any thread. A list view answers the row
 // messages of another thread (item count, insert, set text) on that thread
 // while its procedure leaves them to it (PassOnMessages below) and the row is
-// not yet shown; the rest go to the UI thread.
+// not yet shown; the rest go to the UI thread. (The rule, whole, and its one
+// home: AnswerOnOwnThread, qt/ui_calls.h.)
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Carried out later by the UI thread; false for a destroyed window.
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
