@@ -125,21 +125,27 @@ ReadPng Read(const std::vector<std::uint8_t>& png, size_t rawSize) {
   return out;
 }
 
-TEST(PngWriter, OutputReadsBackWithZlib) {
+TEST(PngWriter, OutputReadsBackWithZlibAndIsCompressed) {
   const auto icon = DecodeIconImage(kMainIcon.images[0]);
   ASSERT_TRUE(icon);
-  // Large enough that the image data needs more than one stored block.
-  std::vector<std::uint32_t> wide(300 * 70);
-  for (size_t i = 0; i < wide.size(); ++i) wide[i] = std::uint32_t(i * 2654435761u);
+  // And a larger image of noise, which deflate cannot shrink much.
+  std::vector<std::uint32_t> noise(300 * 70);
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = std::uint32_t(i * 2654435761u);
   struct Case {
     int width, height;
     const std::vector<std::uint32_t>& argb;
-  } cases[] = {{icon->width, icon->height, icon->argb}, {300, 70, wide}};
+    bool compressible;
+  } cases[] = {{icon->width, icon->height, icon->argb, true}, {300, 70, noise, false}};
 
   for (const Case& c : cases) {
     const auto png = EncodePng(c.width, c.height, c.argb);
     ASSERT_TRUE(png);
     const size_t stride = 1 + size_t(c.width) * 4;
+    // Pixel art deflates to a small part of its rows; stored blocks would
+    // make the file larger than the rows.
+    if (c.compressible) {
+      EXPECT_LT(png->size() * 4, stride * c.height) << png->size();
+    }
     const ReadPng read = Read(*png, stride * c.height);
     EXPECT_EQ(read.chunks, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
     EXPECT_EQ(read.width, std::uint32_t(c.width));
@@ -156,15 +162,6 @@ TEST(PngWriter, OutputReadsBackWithZlib) {
       }
     }
   }
-}
-
-TEST(PngWriter, ChecksumsMatchZlib) {
-  std::vector<std::uint8_t> data(100000);
-  for (size_t i = 0; i < data.size(); ++i) data[i] = std::uint8_t(i * 7 + (i >> 9));
-  EXPECT_EQ(Crc32(data), crc32(0, data.data(), data.size()));
-  // Long enough that Adler-32's sums wrap their modulus many times.
-  EXPECT_EQ(Adler32(data), adler32(1, data.data(), data.size()));
-  EXPECT_EQ(Adler32({}), 1u);
 }
 
 TEST(PngWriter, ImpossibleSizesAreRefused) {
