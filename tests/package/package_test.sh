@@ -39,6 +39,7 @@ expected=(
 for size in 16 24 32 48 64 128 256; do
   expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/$id.png")
 done
+expected+=("./usr/share/icons/hicolor/scalable/apps/$id.svg")
 files=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sort)
 want=$(printf '%s\n' "${expected[@]}" | sort)
 [ "$files" = "$want" ] || fail "the package's files differ from the expected ones:

@@ -19,30 +19,6 @@ bool IsPaletteColour(std::uint32_t argb) {
   return std::ranges::any_of(kStandardPalette, [&](DWORD rgb) { return argb == (0xFF000000u | rgb); });
 }
 
-TEST(MainIcon, BothImagesDecodeToPaletteColoursWithAMask) {
-  ASSERT_EQ(kMainIcon.id, IDR_MAINICON);
-  ASSERT_EQ(kMainIcon.images.size(), 2u);
-  const int sides[] = {32, 16};
-  for (size_t i = 0; i < 2; ++i) {
-    const IconImageResource& resource = kMainIcon.images[i];
-    const auto image = DecodeIconImage(resource);
-    ASSERT_TRUE(image) << resource.width;
-    EXPECT_EQ(image->width, sides[i]);
-    EXPECT_EQ(image->height, sides[i]);
-    int transparent = 0, opaque = 0;
-    for (std::uint32_t p : image->argb) {
-      if (p == 0)
-        ++transparent;
-      else if (IsPaletteColour(p))
-        ++opaque;
-      else
-        ADD_FAILURE() << std::hex << p;
-    }
-    EXPECT_GT(transparent, 0) << sides[i];
-    EXPECT_GT(opaque, transparent) << sides[i];
-  }
-}
-
 TEST(IconImage, CharactersMapToPaletteEntriesAndTransparency) {
   const LPCSTR rows[] = {"09AF", ".C7."};
   const auto image = DecodeIconImage({4, 2, rows});
@@ -123,6 +99,48 @@ ReadPng Read(const std::vector<std::uint8_t>& png, size_t rawSize) {
   EXPECT_EQ(uncompress(out.raw.data(), &got, idat.data(), idat.size()), Z_OK);
   out.raw.resize(got);
   return out;
+}
+
+// Up to 32 px the icon is pixel art of the palette with a mask; above, PNG
+// images of the sizes they claim, whole (every chunk's CRC holds, the pixels
+// inflate to exactly the rows of the size).
+TEST(MainIcon, PixelArtAt32And16AndDrawnImagesAbove) {
+  ASSERT_EQ(kMainIcon.id, IDR_MAINICON);
+  std::vector<int> art, drawn;
+  for (const IconImageResource& resource : kMainIcon.images) {
+    SCOPED_TRACE(resource.width);
+    EXPECT_EQ(resource.width, resource.height);
+    if (!resource.png.empty()) {
+      EXPECT_TRUE(resource.rows.empty());
+      EXPECT_FALSE(DecodeIconImage(resource)) << "a PNG image is not pixel art";
+      const size_t stride = 1 + size_t(resource.width) * 4;
+      const ReadPng read = Read({resource.png.begin(), resource.png.end()}, stride * resource.height);
+      EXPECT_EQ(read.width, std::uint32_t(resource.width));
+      EXPECT_EQ(read.height, std::uint32_t(resource.height));
+      EXPECT_EQ(read.header, (std::vector<std::uint8_t>{8, 6, 0, 0, 0}));  // 8-bit RGBA
+      EXPECT_EQ(read.raw.size(), stride * resource.height);
+      drawn.push_back(resource.width);
+      continue;
+    }
+    const auto image = DecodeIconImage(resource);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, resource.width);
+    EXPECT_EQ(image->height, resource.height);
+    int transparent = 0, opaque = 0;
+    for (std::uint32_t p : image->argb) {
+      if (p == 0)
+        ++transparent;
+      else if (IsPaletteColour(p))
+        ++opaque;
+      else
+        ADD_FAILURE() << std::hex << p;
+    }
+    EXPECT_GT(transparent, 0);
+    EXPECT_GT(opaque, transparent);
+    art.push_back(resource.width);
+  }
+  EXPECT_EQ(art, (std::vector<int>{32, 16}));
+  EXPECT_EQ(drawn, (std::vector<int>{48, 64, 128}));
 }
 
 TEST(PngWriter, OutputReadsBackWithZlibAndIsCompressed) {
