@@ -1,17 +1,25 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "app/file_check_dlg.h"
+#include "platform/qt/windows.h"
 #include "platform/win/icon_image.h"
 #include "res/tools/png_writer.h"
 #include "res/main_icon.h"
 #include "res/resource.h"
 #include "res/version_info.h"
+#include "tests/support/ui.h"
 
 namespace {
 
@@ -141,6 +149,79 @@ TEST(MainIcon, PixelArtAt32And16AndDrawnImagesAbove) {
   }
   EXPECT_EQ(art, (std::vector<int>{32, 16}));
   EXPECT_EQ(drawn, (std::vector<int>{48, 64, 128}));
+}
+
+// --- The icon a window offers the desktop
+
+class WindowIcon : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { StartWindowSystem(); }
+};
+
+std::vector<int> Sides(const QIcon& icon) {
+  std::vector<int> sides;
+  for (const QSize& size : icon.availableSizes()) {
+    EXPECT_EQ(size.width(), size.height());
+    sides.push_back(size.width());
+  }
+  std::ranges::sort(sides);
+  return sides;
+}
+
+// The main dialog's icon at every size of the resource: the pixel art to the
+// pixel at 16 and 32 px, not the other image scaled; above, the drawing,
+// whose smooth edges blend colours that no palette entry has.
+TEST_F(WindowIcon, TheMainDialogOffersThePixelArtAndTheDrawnSizes) {
+  CFileCheckDlg dlg;
+  QIcon icon;
+  RunModalScript(dlg, {[&] {
+    icon = layer::Find(dlg.m_hWnd)->widget->windowIcon();
+    dlg.EndDialog(IDCANCEL);
+  }});
+  EXPECT_EQ(Sides(icon), (std::vector<int>{16, 32, 48, 64, 128}));
+  for (const IconImageResource& resource : kMainIcon.images) {
+    SCOPED_TRACE(resource.width);
+    const QSize size(resource.width, resource.height);
+    const QImage image = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(image.size(), size);
+    if (const auto art = DecodeIconImage(resource)) {
+      for (int y = 0; y < art->height; ++y)
+        for (int x = 0; x < art->width; ++x)
+          ASSERT_EQ(image.pixel(x, y), art->argb[size_t(y) * art->width + x]) << x << "," << y;
+      continue;
+    }
+    int blended = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QRgb p = image.pixel(x, y);
+        if ((qAlpha(p) > 0 && qAlpha(p) < 255) || (qAlpha(p) == 255 && !IsPaletteColour(p))) ++blended;
+      }
+    EXPECT_GT(blended, resource.width) << "no smooth edges: pixel art?";
+  }
+}
+
+// A window given the icon as its small one, its big one or both offers all
+// of the icon's sizes; given none, none.
+TEST_F(WindowIcon, EitherIconOrBothOfferEverySize) {
+  const HICON main = LoadIconA(nullptr, MAKEINTRESOURCEA(IDR_MAINICON));
+  ASSERT_TRUE(main);
+  const std::vector<int> all = {16, 32, 48, 64, 128};
+  struct Case {
+    const char* what;
+    bool small, big;
+    std::vector<int> sides;
+  } cases[] = {{"small", true, false, all}, {"big", false, true, all}, {"both", true, true, all}, {"none", false, false, {}}};
+  for (const Case& c : cases) {
+    CDialog dlg(IDD_ABOUT);
+    std::vector<int> sides = {-1};
+    RunModalScript(dlg, {[&] {
+      if (c.small) SendMessageA(dlg.m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(main));
+      if (c.big) SendMessageA(dlg.m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(main));
+      sides = Sides(layer::Find(dlg.m_hWnd)->widget->windowIcon());
+      dlg.EndDialog(IDCANCEL);
+    }});
+    EXPECT_EQ(sides, c.sides) << c.what;
+  }
 }
 
 TEST(PngWriter, OutputReadsBackWithZlibAndIsCompressed) {
