@@ -85,7 +85,12 @@ class=$(xprop -id "$main" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = //p')
 startup=$(sed -n 's/^StartupWMClass=//p' "$(compgen -G "$here/../../res/desktop/*.desktop" | head -n1)")
 [ -n "$startup" ] || fail "the desktop entry has no StartupWMClass"
 [ "$class" = "\"$startup\", \"$startup\"" ] || fail "WM_CLASS is $class; the desktop entry says $startup"
-icons=$(xprop -id "$main" _NET_WM_ICON | sed -n 's/.*Icon (\([0-9]*\) x \([0-9]*\)).*/\1x\2/p' | sort -n | tr '\n' ' ')
+# The icon's sizes in _NET_WM_ICON, read until it is set (5 s at most).
+for _ in $(seq 50); do
+  icons=$(xprop -id "$main" _NET_WM_ICON | sed -n 's/.*Icon (\([0-9]*\) x \([0-9]*\)).*/\1x\2/p' | sort -n | tr '\n' ' ')
+  [ -n "$icons" ] && break
+  sleep 0.1
+done
 for size in 16x16 32x32; do
   [[ " $icons" == *" $size "* ]] || fail "_NET_WM_ICON has no $size image (it has: $icons)"
 done
