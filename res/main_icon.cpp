@@ -1,6 +1,8 @@
 // Icon 128: a magnifying glass held over a desktop computer (monitor, system
 // unit and keyboard), in 32 x 32 and 16 x 16 pixels of the standard 16-colour
 // palette. One character per pixel: '0'..'F' palette index, '.' transparent.
+// Larger sizes are the same picture drawn for them (main_icon.svg), as the
+// build renders it.
 #include "res/main_icon.h"
 
 #include "res/resource.h"
@@ -61,9 +63,22 @@ constexpr LPCSTR kRows16[] = {
     "000000000000....",
 };
 
+constexpr BYTE kDrawn48[] = {
+#include "icon/drawn-48.inc"
+};
+constexpr BYTE kDrawn64[] = {
+#include "icon/drawn-64.inc"
+};
+constexpr BYTE kDrawn128[] = {
+#include "icon/drawn-128.inc"
+};
+
 constexpr IconImageResource kImages[] = {
     {32, 32, kRows32},
     {16, 16, kRows16},
+    {48, 48, {}, kDrawn48},
+    {64, 64, {}, kDrawn64},
+    {128, 128, {}, kDrawn128},
 };
 
 }  // namespace

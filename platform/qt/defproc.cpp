@@ -73,10 +73,15 @@ LRESULT DefaultProcessing(WindowRecord& w, UINT message, WPARAM wParam, LPARAM l
       const int kind = wParam == ICON_BIG ? 1 : 0;
       HICON previous = w.icons[kind];
       w.icons[kind] = reinterpret_cast<HICON>(lParam);
+      // The desktop gets one icon of several sizes: the big icon's images,
+      // with the small icon's in their place at the small-icon size and
+      // below; when only one is set, all of its images.
       if (!(w.style & WS_CHILD)) {
-        QIcon icon = IconToQIcon(w.icons[1]);
-        for (const QSize& size : IconToQIcon(w.icons[0]).availableSizes())
-          icon.addPixmap(IconToQIcon(w.icons[0]).pixmap(size));
+        const QIcon big = IconToQIcon(w.icons[1]), small = IconToQIcon(w.icons[0]);
+        QIcon icon = big.isNull() ? small : big;
+        if (!big.isNull() && !small.isNull())
+          for (const QSize& size : small.availableSizes())
+            if (size.width() <= GetSystemMetrics(SM_CXSMICON)) icon.addPixmap(small.pixmap(size));
         w.widget->setWindowIcon(icon);
       }
       return reinterpret_cast<LRESULT>(previous);

@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -44,7 +45,8 @@ struct BrushObject final : GdiObject {
   bool hollow = false;
 };
 struct IconObject {
-  QImage image;
+  QImage image;  // what DrawIcon draws
+  QIcon icon;    // every image, for the desktop to choose from
 };
 
 struct DeviceContext {
@@ -118,8 +120,18 @@ BrushObject* StockBrush(COLORREF color, bool hollow) {
   return b;
 }
 
-// An icon image of the resources as a picture; nothing for a malformed one.
+// An icon image of the resources as a picture; nothing for a malformed one
+// (a PNG image that does not read, or is not of the size it claims, included).
 std::optional<QImage> IconImage(const IconImageResource& resource) {
+  if (!resource.png.empty()) {
+    QImage image;
+    const auto side = [](int n) { return n >= 1 && n <= kMaxIconSide; };
+    if (resource.png.size() > size_t(INT_MAX) || !side(resource.width) || !side(resource.height) ||
+        !image.loadFromData(resource.png.data(), int(resource.png.size()), "PNG") ||
+        image.size() != QSize(resource.width, resource.height))
+      return std::nullopt;
+    return image.convertToFormat(QImage::Format_ARGB32);
+  }
   const std::optional<IconPixels> pixels = DecodeIconImage(resource);
   if (!pixels) return std::nullopt;
   QImage image(pixels->width, pixels->height, QImage::Format_ARGB32);
@@ -284,7 +296,7 @@ QColor ToQColor(COLORREF color) { return QColor(GetRValue(color), GetGValue(colo
 
 QIcon IconToQIcon(HICON icon) {
   IconObject* i = IconOf(icon);
-  return i ? QIcon(QPixmap::fromImage(i->image)) : QIcon();
+  return i ? i->icon : QIcon();
 }
 
 std::string StripPrefix(const std::string& text) {
@@ -489,14 +501,25 @@ HICON LoadIconA(HINSTANCE, LPCSTR name) {
     static auto& loaded = *new std::map<UINT, IconObject*>;
     if (const auto it = loaded.find(id); it != loaded.end()) return reinterpret_cast<HICON>(it->second);
     const IconResource* resource = FindIconResource(id);
-    if (!resource || resource->images.empty()) return nullptr;
-    // The image of the large-icon size, else the first.
-    const IconImageResource* chosen = &resource->images.front();
-    for (const IconImageResource& image : resource->images)
-      if (image.width == GetSystemMetrics(SM_CXICON) && image.height == GetSystemMetrics(SM_CYICON)) chosen = &image;
-    std::optional<QImage> image = IconImage(*chosen);
-    if (!image) return nullptr;
-    auto* icon = new IconObject{std::move(*image)};
+    if (!resource) return nullptr;
+    // DrawIcon draws the image of the large-icon size, else the first; the
+    // desktop is offered all of them. A malformed image is left out.
+    auto* icon = new IconObject;
+    bool large = false;
+    for (const IconImageResource& entry : resource->images) {
+      std::optional<QImage> image = IconImage(entry);
+      if (!image) continue;
+      const bool isLarge = image->size() == QSize(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
+      if (icon->image.isNull() || (isLarge && !large)) {
+        icon->image = *image;
+        large = isLarge;
+      }
+      icon->icon.addPixmap(QPixmap::fromImage(std::move(*image)));
+    }
+    if (icon->image.isNull()) {
+      delete icon;
+      return nullptr;
+    }
     loaded[id] = icon;
     g_icons.insert(icon);
     return reinterpret_cast<HICON>(icon);

@@ -91,8 +91,9 @@ int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format);
 // when it alone is too wide, and at line feeds.
 std::vector<std::string> BreakTextLines(HDC dc, const std::string& text, int width);
 
-// Icons of the executable's resources: the image of the large-icon size,
-// shared, never destroyed.
+// Icons of the executable's resources, shared, never destroyed. DrawIcon
+// draws the image of the large-icon size (else the first); a window given the
+// icon (WM_SETICON) offers the desktop all of its images.
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
 

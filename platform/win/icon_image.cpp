@@ -16,7 +16,7 @@ int PixelIndex(char c) {
 std::optional<IconPixels> DecodeIconImage(const IconImageResource& image) {
   const int w = image.width, h = image.height;
   if (w < 1 || w > kMaxIconSide || h < 1 || h > kMaxIconSide) return std::nullopt;
-  if (image.rows.size() != size_t(h)) return std::nullopt;
+  if (!image.png.empty() || image.rows.size() != size_t(h)) return std::nullopt;
 
   IconPixels out{w, h, {}};
   out.argb.reserve(size_t(w) * size_t(h));

@@ -23,7 +23,8 @@ struct IconPixels {
   std::vector<std::uint32_t> argb;  // 0xAARRGGBB, rows top to bottom; transparent = 0
 };
 
-// Decodes one image. Nothing when the image is malformed: a side outside
+// Decodes one pixel-art image. Nothing for a PNG image (the windowing code
+// reads those) and when the image is malformed: a side outside
 // 1..kMaxIconSide, a row count or row length other than the size says, a
 // missing row, or a character other than '0'..'9', 'A'..'F' and '.'.
 std::optional<IconPixels> DecodeIconImage(const IconImageResource& image);

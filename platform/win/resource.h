@@ -33,13 +33,15 @@ struct StringResource {
   LPCSTR text;  // UTF-8
 };
 
-// One image of an icon in a readable text form: one string per pixel row,
-// one character per pixel: '0'..'9', 'A'..'F' index the standard 16-colour
-// palette, '.' is transparent.
+// One image of an icon: pixel art in a readable text form, one string per
+// pixel row, one character per pixel ('0'..'9', 'A'..'F' index the standard
+// 16-colour palette, '.' is transparent); or, with no rows, a PNG file of
+// width × height pixels, as icon files hold their large images.
 struct IconImageResource {
   int width;
   int height;
   std::span<const LPCSTR> rows;
+  std::span<const BYTE> png = {};
 };
 
 struct IconResource {

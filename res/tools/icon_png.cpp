@@ -1,13 +1,12 @@
-// Writes the application icon as PNG files for the desktop's icon theme, one
-// per size asked for: <folder>/orvel-diag-<size>.png.
+// Writes the application icon's pixel art as PNG files for the desktop's icon
+// theme, one per size asked for: <folder>/orvel-diag-<size>.png. The build
+// asks for 16, 24 and 32 px; from 48 px up the theme holds the drawn icon.
 //
-// The icon is pixel art, so a size is never made by smooth scaling. Each size
-// takes the image that fills it most when enlarged by a whole factor, pixel
-// for pixel (on a tie the more detailed, larger image), centred on a
-// transparent square: 48 is the 16 px art times 3, 64 to 256 the 32 px art
-// times 2 to 8. 24 is the 16 px art as it is, with a 4 px margin: one and a
-// half times would double every other row and column and make the one-pixel
-// outlines uneven.
+// Pixel art is never smoothly scaled. Each size takes the pixel-art image
+// that fills it most when enlarged by a whole factor, pixel for pixel (on a
+// tie the more detailed, larger image), centred on a transparent square. 24
+// is the 16 px art as it is, with a 4 px margin: one and a half times would
+// double every other row and column and make the one-pixel outlines uneven.
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -23,6 +22,7 @@ std::optional<IconPixels> ThemeImage(int size) {
   const IconImageResource* best = nullptr;
   int bestFactor = 0;
   for (const IconImageResource& resource : kMainIcon.images) {
+    if (!resource.png.empty()) continue;
     const int factor = size / resource.width;
     if (factor == 0) continue;
     const int art = factor * resource.width, bestArt = bestFactor * (best ? best->width : 0);

@@ -1,20 +1,20 @@
 # What a desktop needs of an installed orvel-diag, checked under a prefix (a
 # cmake --install folder, or the usr/ of an unpacked package): the program,
-# its menu entry, its icon in the hicolor theme at every size, crisp, its
+# its menu entry, its icon in the hicolor theme at every size, its
 # software-centre description and its manual page, each accepted by its
 # validator. The caller defines fail(); check_installed returns the id of the
 # desktop entry in $app_id.
 #
 #   . "$(dirname "$0")/installed.sh"; check_installed <prefix>
 
-installed_tools="identify convert compare desktop-file-validate appstreamcli man"
+installed_tools="identify convert compare rsvg-convert desktop-file-validate appstreamcli man"
 
-# The icon's sizes, and the art each must be: the 16 or the 32 px image,
-# enlarged by a whole factor pixel for pixel and centred. 24 px is the 16 px
-# art with a margin: one and a half times cannot be crisp.
-icon_art=(
-  "16 16 1" "24 16 1" "32 32 1" "48 16 3" "64 32 2" "128 32 4" "256 32 8"
-)
+# Up to 32 px the icon is pixel art: the 16 or the 32 px image, enlarged by a
+# whole factor pixel for pixel and centred. 24 px is the 16 px art with a
+# margin: one and a half times cannot be crisp.
+icon_art=("16 16 1" "24 16 1" "32 32 1")
+# From 48 px up it is the scalable icon, rendered at that size.
+icon_drawn="48 64 128 256"
 
 # The standard 16-colour palette, opaque, and full transparency: every pixel
 # of pixel art is one of them; smooth scaling would blend new colours.
@@ -46,23 +46,34 @@ check_installed() {
   [ "$(key Exec)" = orvel-diag ] || fail "Exec is '$(key Exec)', not orvel-diag"
   [ "$(key Name)" = "ORVEL Diagnostika" ] || fail "Name is '$(key Name)'"
 
-  # The entry's icon name must resolve to the images, at their sizes.
+  # The entry's icon name must resolve to the images, at their sizes, each
+  # compressed: less than half the bytes of its pixels (stored, it would be
+  # more than all of them).
   local icon size art factor png source got colour odd
   icon=$(key Icon)
   [ -n "$icon" ] || fail "the desktop entry has no Icon"
   local apps="$prefix/share/icons/hicolor/%sx%s/apps/$icon.png"
-  for row in "${icon_art[@]}"; do
-    read -r size art factor <<<"$row"
+  local svg="$prefix/share/icons/hicolor/scalable/apps/$icon.svg"
+  # Sets $png to the image of size $1; fails and returns 1 when it is missing
+  # or not a PNG of that size.
+  icon_png() {
+    local bytes
     # shellcheck disable=SC2059
-    png=$(printf "$apps" "$size" "$size")
-    # shellcheck disable=SC2059
-    source=$(printf "$apps" "$art" "$art")
+    png=$(printf "$apps" "$1" "$1")
     if [ ! -f "$png" ]; then
-      fail "icon '$icon' has no ${size}x${size} image in the hicolor theme"
-      continue
+      fail "icon '$icon' has no ${1}x${1} image in the hicolor theme"
+      return 1
     fi
     got=$(identify -format '%m %wx%h' "$png" 2>&1)
-    [ "$got" = "PNG ${size}x${size}" ] || { fail "$png is '$got', not 'PNG ${size}x${size}'"; continue; }
+    [ "$got" = "PNG ${1}x${1}" ] || { fail "$png is '$got', not 'PNG ${1}x${1}'"; return 1; }
+    bytes=$(stat -c %s "$png")
+    [ $((bytes * 2)) -lt $(($1 * $1 * 4)) ] || fail "the ${1} px icon is not compressed: $bytes bytes"
+  }
+  for row in "${icon_art[@]}"; do
+    read -r size art factor <<<"$row"
+    icon_png "$size" || continue
+    # shellcheck disable=SC2059
+    source=$(printf "$apps" "$art" "$art")
     odd=()
     for colour in $(convert "$png" -format %c histogram:info:- | grep -o '#[0-9A-F]*' | tr -d '#'); do
       [ ${#colour} -eq 6 ] && colour=${colour}FF
@@ -74,6 +85,18 @@ check_installed() {
       -gravity center -extent "${size}x${size}" png:- | compare -metric AE - "$png" null: 2>&1)
     [ "$got" = 0 ] || fail "the ${size} px icon is not the ${art} px art times ${factor}, centred ($got pixels differ)"
   done
+  if [ ! -f "$svg" ]; then
+    fail "icon '$icon' has no scalable image in the hicolor theme"
+  else
+    got=$(rsvg-convert "$svg" 2>&1 | identify -format '%wx%h' - 2>&1)
+    [[ "$got" =~ ^[0-9]+x[0-9]+$ ]] && [ "${got%x*}" = "${got#*x}" ] ||
+      fail "the scalable icon does not render as a square: $got"
+    for size in $icon_drawn; do
+      icon_png "$size" || continue
+      got=$(rsvg-convert --width="$size" --height="$size" "$svg" | compare -metric AE - "$png" null: 2>&1)
+      [ "$got" = 0 ] || fail "the ${size} px icon is not the scalable icon rendered at ${size} px ($got pixels differ)"
+    done
+  fi
 
   # The software-centre description: valid, and about this very entry.
   local metainfo="$prefix/share/metainfo/$app_id.metainfo.xml"

@@ -6,7 +6,8 @@
 # window manager places it. Either way the About box opens at its template's
 # position, 0, 0, relative to the main dialog's client area, wherever the
 # main dialog has been moved. The window's WM_CLASS is what the desktop
-# entry's StartupWMClass names. Keeps placement_bare.png and
+# entry's StartupWMClass names, and its _NET_WM_ICON offers the icon at 16,
+# 32 and larger sizes. Keeps placement_bare.png and
 # placement_wm.png in the artefact folder.
 #
 #   placement_test.sh <orvel-diag binary> <artefact folder>
@@ -84,9 +85,19 @@ class=$(xprop -id "$main" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = //p')
 startup=$(sed -n 's/^StartupWMClass=//p' "$(compgen -G "$here/../../res/desktop/*.desktop" | head -n1)")
 [ -n "$startup" ] || fail "the desktop entry has no StartupWMClass"
 [ "$class" = "\"$startup\", \"$startup\"" ] || fail "WM_CLASS is $class; the desktop entry says $startup"
+# The icon's sizes in _NET_WM_ICON, read until it is set (5 s at most).
+for _ in $(seq 50); do
+  icons=$(xprop -id "$main" _NET_WM_ICON | sed -n 's/.*Icon (\([0-9]*\) x \([0-9]*\)).*/\1x\2/p' | sort -n | tr '\n' ' ')
+  [ -n "$icons" ] && break
+  sleep 0.1
+done
+for size in 16x16 32x32; do
+  [[ " $icons" == *" $size "* ]] || fail "_NET_WM_ICON has no $size image (it has: $icons)"
+done
+[[ "$icons" =~ (^| )(4[89]|[5-9][0-9]|[1-9][0-9][0-9]+)x ]] || fail "_NET_WM_ICON has no image larger than 32 px (it has: $icons)"
 
 eval "$(xdotool getwindowgeometry --shell "$main")"
-echo "bare X: main dialog at $X,$Y, ${WIDTH}x$HEIGHT; WM_CLASS $class"
+echo "bare X: main dialog at $X,$Y, ${WIDTH}x$HEIGHT; WM_CLASS $class; icons $icons"
 within() { local d=$(($1 - $2)); [ "${d#-}" -le "${3:-1}" ]; }
 within "$X" $(((1024 - WIDTH) / 2)) && within "$Y" $(((768 - HEIGHT) / 2)) ||
   fail "without a window manager the main dialog is at $X,$Y, not in the middle of the screen"

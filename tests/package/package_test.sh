@@ -2,8 +2,9 @@
 # Builds the Debian package with scripts/package (dpkg-buildpackage, then
 # lintian, which must report no error) and inspects it: exactly the files a
 # desktop needs, a stripped program whose debug symbols are in the -dbgsym
-# package, the run-time dependencies, the release the metainfo names, and the
-# unpacked files as installed.sh checks them.
+# package, the run-time dependencies and recommendations, the release the
+# metainfo names, and the unpacked files as installed.sh checks them (the
+# icon's scalable image and its PNG images at each size among them).
 # Usage: package_test.sh <source folder> <output folder>
 set -uo pipefail
 
@@ -39,6 +40,7 @@ expected=(
 for size in 16 24 32 48 64 128 256; do
   expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/$id.png")
 done
+expected+=("./usr/share/icons/hicolor/scalable/apps/$id.svg")
 files=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sort)
 want=$(printf '%s\n' "${expected[@]}" | sort)
 [ "$files" = "$want" ] || fail "the package's files differ from the expected ones:
@@ -62,12 +64,20 @@ else
   grep -qF " $debug" <<<"$(dpkg-deb -c "${dbgsym[0]}")" || fail "the -dbgsym package has no $debug"
 fi
 
-# What runs it: the libraries it links (computed from the program) and the
-# pieces a desktop session loads: the Wayland platform plugin (X11's comes
-# with libqt6gui6), the font, the link's opener and Qt's own translations.
-depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/[ (].*//')
-for p in libc6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-wayland fonts-dejavu-core xdg-utils qt6-translations-l10n; do
+# What it cannot run without: the libraries it links (computed from the
+# program) and the font its dialogs are laid out in. What it runs without is
+# recommended, as apt installs by default, and not required: the Wayland
+# platform plugin (X11's comes with libqt6gui6), the link's opener and Qt's
+# own translations.
+field() { dpkg-deb -f "$deb" "$1" | tr ',|' '\n\n' | sed 's/^ *//; s/[ (].*//' | grep .; }
+depends=$(field Depends)
+recommends=$(field Recommends)
+for p in libc6 libqt6core6 libqt6gui6 libqt6widgets6 fonts-dejavu-core; do
   grep -qx "$p" <<<"$depends" || fail "the package does not depend on $p (Depends: $(echo $depends))"
+done
+for p in qt6-wayland xdg-utils qt6-translations-l10n; do
+  grep -qx "$p" <<<"$recommends" || fail "the package does not recommend $p (Recommends: $(echo $recommends))"
+  grep -qx "$p" <<<"$depends" && fail "the package depends on $p, which it runs without"
 done
 
 # One release everywhere: the package's version is the metainfo's release.

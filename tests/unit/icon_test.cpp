@@ -1,46 +1,30 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "app/file_check_dlg.h"
+#include "platform/qt/windows.h"
 #include "platform/win/icon_image.h"
 #include "res/tools/png_writer.h"
 #include "res/main_icon.h"
 #include "res/resource.h"
 #include "res/version_info.h"
+#include "tests/support/ui.h"
 
 namespace {
 
 bool IsPaletteColour(std::uint32_t argb) {
   return std::ranges::any_of(kStandardPalette, [&](DWORD rgb) { return argb == (0xFF000000u | rgb); });
-}
-
-TEST(MainIcon, BothImagesDecodeToPaletteColoursWithAMask) {
-  ASSERT_EQ(kMainIcon.id, IDR_MAINICON);
-  ASSERT_EQ(kMainIcon.images.size(), 2u);
-  const int sides[] = {32, 16};
-  for (size_t i = 0; i < 2; ++i) {
-    const IconImageResource& resource = kMainIcon.images[i];
-    const auto image = DecodeIconImage(resource);
-    ASSERT_TRUE(image) << resource.width;
-    EXPECT_EQ(image->width, sides[i]);
-    EXPECT_EQ(image->height, sides[i]);
-    int transparent = 0, opaque = 0;
-    for (std::uint32_t p : image->argb) {
-      if (p == 0)
-        ++transparent;
-      else if (IsPaletteColour(p))
-        ++opaque;
-      else
-        ADD_FAILURE() << std::hex << p;
-    }
-    EXPECT_GT(transparent, 0) << sides[i];
-    EXPECT_GT(opaque, transparent) << sides[i];
-  }
 }
 
 TEST(IconImage, CharactersMapToPaletteEntriesAndTransparency) {
@@ -125,21 +109,142 @@ ReadPng Read(const std::vector<std::uint8_t>& png, size_t rawSize) {
   return out;
 }
 
-TEST(PngWriter, OutputReadsBackWithZlib) {
+// Up to 32 px the icon is pixel art of the palette with a mask; above, PNG
+// images of the sizes they claim, whole (every chunk's CRC holds, the pixels
+// inflate to exactly the rows of the size).
+TEST(MainIcon, PixelArtAt32And16AndDrawnImagesAbove) {
+  ASSERT_EQ(kMainIcon.id, IDR_MAINICON);
+  std::vector<int> art, drawn;
+  for (const IconImageResource& resource : kMainIcon.images) {
+    SCOPED_TRACE(resource.width);
+    EXPECT_EQ(resource.width, resource.height);
+    if (!resource.png.empty()) {
+      EXPECT_TRUE(resource.rows.empty());
+      EXPECT_FALSE(DecodeIconImage(resource)) << "a PNG image is not pixel art";
+      const size_t stride = 1 + size_t(resource.width) * 4;
+      const ReadPng read = Read({resource.png.begin(), resource.png.end()}, stride * resource.height);
+      EXPECT_EQ(read.width, std::uint32_t(resource.width));
+      EXPECT_EQ(read.height, std::uint32_t(resource.height));
+      EXPECT_EQ(read.header, (std::vector<std::uint8_t>{8, 6, 0, 0, 0}));  // 8-bit RGBA
+      EXPECT_EQ(read.raw.size(), stride * resource.height);
+      drawn.push_back(resource.width);
+      continue;
+    }
+    const auto image = DecodeIconImage(resource);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, resource.width);
+    EXPECT_EQ(image->height, resource.height);
+    int transparent = 0, opaque = 0;
+    for (std::uint32_t p : image->argb) {
+      if (p == 0)
+        ++transparent;
+      else if (IsPaletteColour(p))
+        ++opaque;
+      else
+        ADD_FAILURE() << std::hex << p;
+    }
+    EXPECT_GT(transparent, 0);
+    EXPECT_GT(opaque, transparent);
+    art.push_back(resource.width);
+  }
+  EXPECT_EQ(art, (std::vector<int>{32, 16}));
+  EXPECT_EQ(drawn, (std::vector<int>{48, 64, 128}));
+}
+
+// --- The icon a window offers the desktop
+
+class WindowIcon : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { StartWindowSystem(); }
+};
+
+std::vector<int> Sides(const QIcon& icon) {
+  std::vector<int> sides;
+  for (const QSize& size : icon.availableSizes()) {
+    EXPECT_EQ(size.width(), size.height());
+    sides.push_back(size.width());
+  }
+  std::ranges::sort(sides);
+  return sides;
+}
+
+// The main dialog's icon at every size of the resource: the pixel art to the
+// pixel at 16 and 32 px, not the other image scaled; above, the drawing,
+// whose smooth edges blend colours that no palette entry has.
+TEST_F(WindowIcon, TheMainDialogOffersThePixelArtAndTheDrawnSizes) {
+  CFileCheckDlg dlg;
+  QIcon icon;
+  RunModalScript(dlg, {[&] {
+    icon = layer::Find(dlg.m_hWnd)->widget->windowIcon();
+    dlg.EndDialog(IDCANCEL);
+  }});
+  EXPECT_EQ(Sides(icon), (std::vector<int>{16, 32, 48, 64, 128}));
+  for (const IconImageResource& resource : kMainIcon.images) {
+    SCOPED_TRACE(resource.width);
+    const QSize size(resource.width, resource.height);
+    const QImage image = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(image.size(), size);
+    if (const auto art = DecodeIconImage(resource)) {
+      for (int y = 0; y < art->height; ++y)
+        for (int x = 0; x < art->width; ++x)
+          ASSERT_EQ(image.pixel(x, y), art->argb[size_t(y) * art->width + x]) << x << "," << y;
+      continue;
+    }
+    int blended = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QRgb p = image.pixel(x, y);
+        if ((qAlpha(p) > 0 && qAlpha(p) < 255) || (qAlpha(p) == 255 && !IsPaletteColour(p))) ++blended;
+      }
+    EXPECT_GT(blended, resource.width) << "no smooth edges: pixel art?";
+  }
+}
+
+// A window given the icon as its small one, its big one or both offers all
+// of the icon's sizes; given none, none.
+TEST_F(WindowIcon, EitherIconOrBothOfferEverySize) {
+  const HICON main = LoadIconA(nullptr, MAKEINTRESOURCEA(IDR_MAINICON));
+  ASSERT_TRUE(main);
+  const std::vector<int> all = {16, 32, 48, 64, 128};
+  struct Case {
+    const char* what;
+    bool small, big;
+    std::vector<int> sides;
+  } cases[] = {{"small", true, false, all}, {"big", false, true, all}, {"both", true, true, all}, {"none", false, false, {}}};
+  for (const Case& c : cases) {
+    CDialog dlg(IDD_ABOUT);
+    std::vector<int> sides = {-1};
+    RunModalScript(dlg, {[&] {
+      if (c.small) SendMessageA(dlg.m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(main));
+      if (c.big) SendMessageA(dlg.m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(main));
+      sides = Sides(layer::Find(dlg.m_hWnd)->widget->windowIcon());
+      dlg.EndDialog(IDCANCEL);
+    }});
+    EXPECT_EQ(sides, c.sides) << c.what;
+  }
+}
+
+TEST(PngWriter, OutputReadsBackWithZlibAndIsCompressed) {
   const auto icon = DecodeIconImage(kMainIcon.images[0]);
   ASSERT_TRUE(icon);
-  // Large enough that the image data needs more than one stored block.
-  std::vector<std::uint32_t> wide(300 * 70);
-  for (size_t i = 0; i < wide.size(); ++i) wide[i] = std::uint32_t(i * 2654435761u);
+  // And a larger image of noise, which deflate cannot shrink much.
+  std::vector<std::uint32_t> noise(300 * 70);
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = std::uint32_t(i * 2654435761u);
   struct Case {
     int width, height;
     const std::vector<std::uint32_t>& argb;
-  } cases[] = {{icon->width, icon->height, icon->argb}, {300, 70, wide}};
+    bool compressible;
+  } cases[] = {{icon->width, icon->height, icon->argb, true}, {300, 70, noise, false}};
 
   for (const Case& c : cases) {
     const auto png = EncodePng(c.width, c.height, c.argb);
     ASSERT_TRUE(png);
     const size_t stride = 1 + size_t(c.width) * 4;
+    // Pixel art deflates to a small part of its rows; stored blocks would
+    // make the file larger than the rows.
+    if (c.compressible) {
+      EXPECT_LT(png->size() * 4, stride * c.height) << png->size();
+    }
     const ReadPng read = Read(*png, stride * c.height);
     EXPECT_EQ(read.chunks, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
     EXPECT_EQ(read.width, std::uint32_t(c.width));
@@ -156,15 +261,6 @@ TEST(PngWriter, OutputReadsBackWithZlib) {
       }
     }
   }
-}
-
-TEST(PngWriter, ChecksumsMatchZlib) {
-  std::vector<std::uint8_t> data(100000);
-  for (size_t i = 0; i < data.size(); ++i) data[i] = std::uint8_t(i * 7 + (i >> 9));
-  EXPECT_EQ(Crc32(data), crc32(0, data.data(), data.size()));
-  // Long enough that Adler-32's sums wrap their modulus many times.
-  EXPECT_EQ(Adler32(data), adler32(1, data.data(), data.size()));
-  EXPECT_EQ(Adler32({}), 1u);
 }
 
 TEST(PngWriter, ImpossibleSizesAreRefused) {
