@@ -13,6 +13,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -154,9 +155,18 @@ bool LookAtReadableFile(const NativePath& native, struct statx* status) {
 }
 
 // /proc/self/fd, where a descriptor that opens nothing is reopened as the
-// very file it found; opened once, for the whole process.
+// very file it found; opened once for each process, since a child made by
+// fork() inherits a folder that names its parent's descriptors.
 int ProcessDescriptors() {
-  static const int folder = open("/proc/self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  static std::mutex mutex;
+  static pid_t owner = 0;
+  static int folder = -1;
+  std::lock_guard lock(mutex);
+  if (const pid_t self = getpid(); self != owner) {
+    if (folder >= 0) close(folder);
+    folder = open("/proc/self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    owner = self;
+  }
   return folder;
 }
 

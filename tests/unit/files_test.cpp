@@ -231,10 +231,45 @@ bool BlockedInOpen(pid_t thread) {
   return call >> number && number == "257";
 }
 
-// A pipe is never opened while it can be told apart beforehand: its waiting
-// writer would be let through. A file delivered as a regular one is opened
-// straight away, so what was put in its place since the listing is closed
-// unread, and no other path borrows that trust.
+// A writer that waits in open() for a FIFO's reader: an open of the FIFO
+// for reading lets it through.
+class WaitingWriter {
+ public:
+  explicit WaitingWriter(std::string fifo) : m_fifo(std::move(fifo)) {
+    m_thread = std::thread([this] {
+      m_tid = pid_t(gettid());
+      const int fd = open(m_fifo.c_str(), O_WRONLY | O_CLOEXEC);
+      m_through = true;
+      if (fd >= 0) close(fd);
+    });
+    while (m_tid == 0 || !BlockedInOpen(m_tid)) std::this_thread::yield();
+  }
+  ~WaitingWriter() { ReleaseByReading(); }
+  // Whether it has been let through; a writer let through wakes a moment
+  // later, so this waits that moment first.
+  bool Through() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return m_through;
+  }
+  // Opens the FIFO for reading and waits for the writer to come through:
+  // true when it does, so it had been waiting.
+  bool ReleaseByReading() {
+    if (!m_thread.joinable()) return m_through;
+    const int reader = open(m_fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    m_thread.join();
+    if (reader >= 0) close(reader);
+    return m_through;
+  }
+
+ private:
+  std::string m_fifo;
+  std::atomic<pid_t> m_tid{0};
+  std::atomic<bool> m_through{false};
+  std::thread m_thread;
+};
+
+// A pipe in the folder is never opened, nor is one put in a listed file's
+// place after the listing; what is not a regular file does not open.
 TEST(FindFiles, OpeningWhatASearchDeliveredNeverOpensAPipe) {
   TempDir dir;
   const std::string pipe = dir.path() + "/pipe";
@@ -242,15 +277,7 @@ TEST(FindFiles, OpeningWhatASearchDeliveredNeverOpensAPipe) {
   dir.Write("a.dll", "a");
   dir.Write("b.dll", "b");
   dir.Write("c.dll", "c");
-  std::atomic<pid_t> writerThread{0};
-  std::atomic<bool> writerThrough{false};
-  std::thread writer([&] {
-    writerThread = pid_t(gettid());
-    const int fd = open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
-    writerThrough = true;
-    if (fd >= 0) close(fd);
-  });
-  while (writerThread == 0 || !BlockedInOpen(writerThread)) std::this_thread::yield();
+  WaitingWriter writer(pipe);
 
   WIN32_FIND_DATAA data;
   const HANDLE search = FindFirstFileA((Win(dir) + "\\*.*").c_str(), &data);
@@ -274,14 +301,8 @@ TEST(FindFiles, OpeningWhatASearchDeliveredNeverOpensAPipe) {
   }
   EXPECT_TRUE(FindClose(search));
   EXPECT_EQ(opened, std::vector<std::string>{"a"});
-  // A writer let through wakes up a moment later.
-  for (int i = 0; i < 100 && !writerThrough; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_FALSE(writerThrough);
-
-  const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  writer.join();
-  close(reader);
-  EXPECT_TRUE(writerThrough);
+  EXPECT_FALSE(writer.Through());
+  EXPECT_TRUE(writer.ReleaseByReading());
 }
 
 // What a scan does with each file it lists (its version read, then its
@@ -305,15 +326,7 @@ TEST(FindFiles, APipeOrDeviceSwappedInAfterTheListingIsNeverOpened) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   ASSERT_EQ(unlink((dir.path() + "/dev.dll").c_str()), 0);
   ASSERT_EQ(symlink(device.c_str(), (dir.path() + "/dev.dll").c_str()), 0);
-  std::atomic<pid_t> writerThread{0};
-  std::atomic<bool> writerThrough{false};
-  std::thread writer([&] {
-    writerThread = pid_t(gettid());
-    const int fd = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
-    writerThrough = true;
-    if (fd >= 0) close(fd);
-  });
-  while (writerThread == 0 || !BlockedInOpen(writerThread)) std::this_thread::yield();
+  WaitingWriter writer(fifo);
 
   std::vector<std::string> opened;
   while (FindNextFileA(search, &data)) {
@@ -328,17 +341,22 @@ TEST(FindFiles, APipeOrDeviceSwappedInAfterTheListingIsNeverOpened) {
   }
   EXPECT_TRUE(FindClose(search));
   EXPECT_EQ(opened, (std::vector<std::string>{"a.dll", "a.dll"}));
-  // A writer let through, or an open of the device, shows a moment later.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_FALSE(writerThrough) << "the FIFO was opened";
+  EXPECT_FALSE(writer.Through()) << "the FIFO was opened";
   inotify_event event;
   EXPECT_LT(read(watch, &event, sizeof event), 0) << "the device was opened";
   close(watch);
+  EXPECT_TRUE(writer.ReleaseByReading());
+}
 
-  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  writer.join();
-  close(reader);
-  EXPECT_TRUE(writerThrough);
+// A child made by fork() reads its own files: the descriptors it reopens
+// are its own, not its parent's.
+TEST(FileOpen, AChildMadeByForkReadsItsOwnFiles) {
+  GTEST_FLAG_SET(death_test_style, "fast");  // a fork of this very process
+  TempDir dir;
+  const std::string parent = dir.Write("parent.dll", "parent"), child = dir.Write("child.dll", "child");
+  ASSERT_EQ(Contents(parent), "parent");
+  EXPECT_EXIT(_exit(Contents(child) == "child" && Contents(parent) == "parent" ? 0 : 1), ::testing::ExitedWithCode(0),
+              "");
 }
 
 TEST(CreateFile, OpensRegularFilesForReadingOnly) {
