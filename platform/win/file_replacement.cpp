@@ -53,9 +53,11 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-int WriteAll(int fd, const std::string& bytes) {
+// From the file's start, or (a device or FIFO) where it stands.
+int WriteAll(int fd, const std::string& bytes, bool atStart = true) {
   for (size_t done = 0; done < bytes.size();) {
-    const ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, off_t(done));
+    const ssize_t n = atStart ? pwrite(fd, bytes.data() + done, bytes.size() - done, off_t(done))
+                              : write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -76,6 +78,10 @@ FileReplacement::~FileReplacement() { Discard(); }
 int FileReplacement::Open(const std::string& path) {
   if (m_fd >= 0) return EBUSY;
   if (path.empty()) return ENOENT;
+  // A device or FIFO (/dev/null, /dev/stdout, a named pipe) is written to as
+  // the kernel finds it, never replaced by a file.
+  if (struct stat special; stat(path.c_str(), &special) == 0 && !S_ISREG(special.st_mode) && !S_ISDIR(special.st_mode))
+    return OpenInPlace(path);
   m_target = path;
   if (const int error = FollowLinks(m_target)) return error;
 
@@ -103,8 +109,12 @@ int FileReplacement::Open(const std::string& path) {
     close(fd);
     unlink(temporary.c_str());
   }
+  return OpenInPlace(m_target, O_NOFOLLOW);
+}
+
+int FileReplacement::OpenInPlace(const std::string& path, int flags) {
   // O_NONBLOCK keeps a FIFO without a reader from hanging the open.
-  m_fd = open(m_target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  m_fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | flags);
   if (m_fd < 0) return errno;
   fcntl(m_fd, F_SETFL, fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
   return 0;
@@ -127,10 +137,11 @@ int FileReplacement::CommitBeside() {
 }
 
 int FileReplacement::CommitInPlace() {
-  // Every block the contents need is the file's before its first byte
-  // changes; a reservation that fails takes back what it added.
   struct stat before;
   if (fstat(m_fd, &before) != 0) return errno;
+  if (!S_ISREG(before.st_mode)) return WriteAll(m_fd, m_contents, false);
+  // Every block the contents need is the file's before its first byte
+  // changes; a reservation that fails takes back what it added.
   if (!m_contents.empty()) {
     if (const int error = posix_fallocate(m_fd, 0, off_t(m_contents.size()))) {
       [[maybe_unused]] const int undone = ftruncate(m_fd, before.st_size);

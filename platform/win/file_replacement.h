@@ -11,6 +11,8 @@
 //   new file. It is written in place by Commit(), which first reserves the
 //   space the whole contents need; where that fails the file keeps its
 //   bytes and Commit() answers ENOSPC.
+// - A device or FIFO (/dev/null, /dev/stdout, a named pipe): written to as
+//   it stands, never replaced; a FIFO without a reader is refused (ENXIO).
 // Refused at Open(), with the errno that says why:
 // - a destination this user may not write (EACCES), a folder (EISDIR), a
 //   name too long (ENAMETOOLONG), a folder that refuses new files when there
@@ -44,6 +46,7 @@ class FileReplacement {
   int Commit();
 
  private:
+  int OpenInPlace(const std::string& path, int flags = 0);
   int CommitBeside();
   int CommitInPlace();
   void Discard();

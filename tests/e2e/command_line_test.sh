@@ -45,6 +45,10 @@ headless "$bin" --report - >"$work/stdout.txt" 2>"$work/err" || fail "--report -
 [ -s "$work/err" ] && fail "--report - printed on standard error: $(cat "$work/err")"
 cmp "$work/window.txt" "$work/stdout.txt" || fail "--report - differs from the window's report"
 
+# /dev/stdout into a pipe: written to, as a device or FIFO always is.
+headless "$bin" --report /dev/stdout 2>"$work/err" | cat >"$work/devstdout.txt" || fail "--report /dev/stdout failed"
+cmp "$work/window.txt" "$work/devstdout.txt" || fail "--report /dev/stdout differs: $(cat "$work/err")"
+
 # A folder that is not there: the title line alone, status 0, and one line
 # that says which folder.
 printf 'Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion]\n"CommonFilesDir"="%s/nowhere"\n' \

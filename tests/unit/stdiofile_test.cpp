@@ -6,6 +6,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "platform/win/filenames.h"
 #include "tests/support/tempdir.h"
@@ -205,6 +207,40 @@ TEST(StdioFile, AFullDiskIsReportedAndLosesNothing) {
         }
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// A device or a FIFO named as the destination (/dev/null, /dev/stdout, a
+// named pipe) is written to, never replaced by a file: the report reaches
+// the pipe's reader, and the folder holds the same entries, of the same kinds.
+TEST(StdioFile, ADeviceOrFifoIsWrittenToNeverReplaced) {
+  TempDir dir;
+  int pipeEnds[2];
+  ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+  const std::string fifo = dir.path() + "/fifo", stdoutLink = dir.path() + "/stdout";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(symlink(("/proc/self/fd/" + std::to_string(pipeEnds[1])).c_str(), stdoutLink.c_str()), 0);
+  std::vector<std::string> destinations = {fifo, stdoutLink};
+  if (geteuid() == 0 && mknod((dir.path() + "/null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+    destinations.push_back(dir.path() + "/null");
+  // The FIFO's reader is this thread, which reads what arrived afterwards.
+  const int fifoReader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fifoReader, 0);
+  for (const std::string& path : destinations) {
+    WriteReport(path, "a\n");
+    const int readEnd = path == fifo ? fifoReader : path == stdoutLink ? pipeEnds[0] : -1;
+    if (readEnd >= 0) {
+      char got[8] = {};
+      EXPECT_EQ(read(readEnd, got, sizeof got), 3) << path;
+      EXPECT_STREQ(got, "a\r\n") << path;
+    }
+    struct stat st;
+    ASSERT_EQ(lstat(path.c_str(), &st), 0) << path;
+    EXPECT_FALSE(S_ISREG(st.st_mode)) << path << " was replaced by a file";
+  }
+  EXPECT_EQ(EntryCount(dir.path()), int(destinations.size()));
+  close(fifoReader);
+  close(pipeEnds[0]);
+  close(pipeEnds[1]);
 }
 
 // A save by an unprivileged user onto a folder and a file that root set up,
