@@ -1,5 +1,7 @@
 #include "platform/win/codepage.h"
 
+#include <algorithm>
+
 namespace {
 
 // Bytes 0x80..0xFF of code page 1250, from the published table (in the
@@ -57,8 +59,12 @@ int Cp1250FromUnicode(char32_t cp) {
 std::string Utf8FromCp1250(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (unsigned char c : text) {
-    const char32_t cp = UnicodeFromCp1250(c);
+  for (size_t i = 0; i < text.size();) {
+    // ASCII is the same in both: a run of it goes over whole.
+    const size_t ascii = std::find_if(text.begin() + i, text.end(), [](char c) { return c & 0x80; }) - text.begin();
+    out.append(text, i, ascii - i);
+    if ((i = ascii) == text.size()) break;
+    const char32_t cp = UnicodeFromCp1250(static_cast<unsigned char>(text[i++]));
     if (cp == 0xFFFD) out += '?';
     else AppendUtf8(out, cp);
   }

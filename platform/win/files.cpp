@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -157,15 +158,21 @@ bool LookAtReadableFile(const NativePath& native, struct statx* status) {
 // /proc/self/fd, where a descriptor that opens nothing is reopened as the
 // very file it found; opened once for each process, since a child made by
 // fork() inherits a folder that names its parent's descriptors.
+std::atomic<int> g_processDescriptors{-1};
+std::once_flag g_forkWatched;
+
 int ProcessDescriptors() {
-  static std::mutex mutex;
-  static pid_t owner = 0;
-  static int folder = -1;
-  std::lock_guard lock(mutex);
-  if (const pid_t self = getpid(); self != owner) {
-    if (folder >= 0) close(folder);
-    folder = open("/proc/self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    owner = self;
+  std::call_once(g_forkWatched, [] {
+    pthread_atfork(nullptr, nullptr, [] {
+      if (const int inherited = g_processDescriptors.exchange(-1); inherited >= 0) close(inherited);
+    });
+  });
+  int folder = g_processDescriptors.load(std::memory_order_acquire);
+  if (folder >= 0) return folder;
+  folder = open("/proc/self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (int expected = -1; folder >= 0 && !g_processDescriptors.compare_exchange_strong(expected, folder)) {
+    close(folder);  // another thread opened it first
+    folder = expected;
   }
   return folder;
 }
