@@ -1,7 +1,7 @@
 // Message boxes shown by the UI thread.
 //
 // A box asked for by another thread is opened without a loop of its own,
-// modal to its owner, and the asking thread waits for the answer; so boxes and
+// over its owner, and the asking thread waits for the answer; so boxes and
 // other modal dialogs can end in any order. A box asked for by the UI thread
 // runs its own loop, as the class library's do. A box whose owner is
 // destroyed closes, answering 0. The desktop's beep goes with them.
@@ -55,7 +55,12 @@ QMessageBox* MakeBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     case MB_YESNO: box->setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     default: box->setStandardButtons(QMessageBox::Ok); break;
   }
-  box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+  // Modal to the whole application even with an owner: every window of the
+  // program is its main window's or below it, so no more is blocked. A box
+  // modal to its owner alone loses the keyboard when it opens over another
+  // modal window: on X11 the toolkit then hands the focus to the owner,
+  // which takes no keys, and without a window manager it stays there.
+  box->setWindowModality(Qt::ApplicationModal);
   return box;
 }
 
@@ -115,7 +120,7 @@ struct BoxCall final : UiCall {
       delete open;
       Complete();
     });
-    box->open();
+    box->show();  // open() would make it modal to its owner alone
   }
 };
 
