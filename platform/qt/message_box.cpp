@@ -74,13 +74,16 @@ int AnswerOf(const OpenBox& open, int qtResult) {
   }
 }
 
-// The owner is active again once its box has gone, as after a modal dialog;
-// without a window manager nothing else would give it the keyboard back. An
-// owner disabled meanwhile has another modal window over it, which keeps it.
-void ReactivateOwner(const OpenBox& open) {
+// Once a box has gone the keyboard goes where input goes now: to another
+// modal window still open (a box, Save As), else to the owner or, while a
+// modal dialog has disabled the owner, to that dialog. Without a window
+// manager nothing else would give it back.
+void PassKeyboardOn(const OpenBox& open) {
   if (open.ownerGone) return;
-  WindowRecord* w = Find(TopLevelOf(open.owner));
-  if (w && w->widget && !w->inputDisabled && w->widget->isVisible()) w->widget->activateWindow();
+  QWidget* next = QApplication::activeModalWidget();
+  if (!next)
+    if (WindowRecord* w = Find(WindowTakingInputFor(TopLevelOf(open.owner)))) next = w->widget;
+  if (next && next->isVisible()) next->activateWindow();
 }
 
 int ShowBoxAndWait(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
@@ -91,7 +94,7 @@ int ShowBoxAndWait(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   const int result = box->exec();
   std::erase(g_open, &open);
   delete box;
-  ReactivateOwner(open);
+  PassKeyboardOn(open);
   return AnswerOf(open, result);
 }
 
@@ -115,7 +118,7 @@ struct BoxCall final : UiCall {
     QObject::connect(box, &QMessageBox::finished, box, [this, open](int result) {
       answer = AnswerOf(*open, result);
       std::erase(g_open, open);
-      ReactivateOwner(*open);
+      PassKeyboardOn(*open);
       open->box->deleteLater();
       delete open;
       Complete();

@@ -177,6 +177,21 @@ HWND TopLevelOf(HWND window) {
   return w ? w->hwnd : nullptr;
 }
 
+HWND WindowTakingInputFor(HWND window) {
+  for (WindowRecord* w = Find(window); w;) {
+    if (!w->inputDisabled) return w->hwnd;
+    WindowRecord* newest = nullptr;
+    for (const auto& [hwnd, record] : g_records) {
+      const bool candidate = record->IsTopLevel() && record->owner == w->hwnd && !record->destroying &&
+                             record->widget && record->widget->isVisible();
+      // Handles grow: the highest is the newest.
+      if (candidate && (!newest || hwnd > newest->hwnd)) newest = record.get();
+    }
+    w = newest;
+  }
+  return nullptr;
+}
+
 const WindowClass* FindWindowClass(const char* name) {
   if (!name) return nullptr;
   for (const WindowClass* cls : kClasses)

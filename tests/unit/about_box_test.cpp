@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QMessageBox>
+
+#include <atomic>
+#include <thread>
 #include <tuple>
 
 #include "app/about_box.h"
@@ -467,6 +472,41 @@ TEST_F(AboutBox, ScanFillsTheListWhileTheBoxIsOpen) {
   EXPECT_TRUE(state.boxOpenAtEnd);
   EXPECT_EQ(state.rowsWhileOpen, kFiles);
   EXPECT_EQ(boxes.Count(), 1u);
+}
+
+// A worker's box that opens over the About box and is answered: the About
+// box takes the keyboard again, not the main dialog it has disabled (where
+// nothing else would give it back, the keys would reach no one).
+TEST_F(AboutBox, AWorkersBoxOverItGivesItTheKeyboardBack) {
+  CFileCheckDlg dlg;
+  CAboutBox about;
+  std::atomic<int> answer{-1};
+  std::thread worker;
+  HWND activeAfter = nullptr;
+  INT_PTR aboutResult = 0;
+  const auto boxUp = [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; };
+  RunMain(dlg, {[&] {
+                  aboutResult = RunModalScript(
+                      about, {[&] {
+                                worker = std::thread([&] {
+                                  answer = dlg.MessageBox("Prohledávání souborů bylo dokončeno", "Informace",
+                                                          MB_OK | MB_ICONINFORMATION);
+                                });
+                              },
+                              [&] {
+                                ASSERT_TRUE(PumpUntil(boxUp, 30000));
+                                TypeKey(VK_RETURN);
+                                EXPECT_TRUE(PumpUntil([&] { return answer != -1; }, 30000));
+                                PumpUntil([&] { return GetActiveWindow() == about.m_hWnd; }, 30000);
+                                activeAfter = GetActiveWindow();
+                                TypeKey(VK_ESCAPE);
+                              }});
+                },
+                [&] { dlg.EndDialog(IDCANCEL); }});
+  worker.join();
+  EXPECT_EQ(answer, IDOK);
+  EXPECT_EQ(activeAfter, about.m_hWnd) << "the About box did not get the keyboard back";
+  EXPECT_EQ(aboutResult, IDCANCEL);
 }
 
 }  // namespace
