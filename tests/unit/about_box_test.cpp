@@ -29,7 +29,7 @@ constexpr char kAboutCaption[] = "O aplikaci ORVEL Diagnostika";
 class AboutBox : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { StartWindowSystem(); }
-  void TearDown() override { EXPECT_TRUE(WaitForThreads(5000)); }
+  void TearDown() override { EXPECT_TRUE(WaitForThreads(kPatienceMs)); }
 
   static INT_PTR RunMain(CFileCheckDlg& dlg, std::vector<std::function<void()>> steps) {
     AfxGetApp()->m_pMainWnd = &dlg;
@@ -46,8 +46,8 @@ HWND ActiveAboutBox(HWND main) {
   return WindowText(active) == kAboutCaption ? active : nullptr;
 }
 
-// Waits a moment for an About box over `main`.
-HWND AwaitAboutBox(HWND main, int timeoutMs = 2000) {
+// Waits for an About box over `main`.
+HWND AwaitAboutBox(HWND main, int timeoutMs = kPatienceMs) {
   PumpUntil([&] { return ActiveAboutBox(main) != nullptr; }, timeoutMs);
   return ActiveAboutBox(main);
 }
@@ -116,7 +116,9 @@ TEST_F(AboutBox, OpensForTheAboutCommandsAlone) {
     HWND box = nullptr;
     const INT_PTR result = RunMain(dlg, {OpenAbout(dlg, c.command),
                                          [&] {
-                                           box = AwaitAboutBox(dlg.m_hWnd, c.opens ? 2000 : 300);
+                                           // The command has been carried out by now: where
+                                           // nothing opens, a short look is enough.
+                                           box = AwaitAboutBox(dlg.m_hWnd, c.opens ? kPatienceMs : 300);
                                            if (box) TypeKey(VK_ESCAPE);
                                          },
                                          [&] { dlg.EndDialog(IDOK); }});
@@ -355,7 +357,7 @@ TEST_F(AboutBox, F1AsksTheHelpEngineForTheActiveDialogsTopic) {
       c.press(dlg);
     });
     steps.push_back([&] {
-      PumpFor(50);
+      EXPECT_TRUE(PumpQueued()) << c.where;  // the key, and the help call it makes
       if (c.inAbout) TypeKey(VK_ESCAPE);
     });
     steps.push_back([&] { dlg.EndDialog(IDCANCEL); });
@@ -377,7 +379,7 @@ TEST_F(AboutBox, WithoutAHelpEngineF1SaysSo) {
   BoxRecorder boxes;
   CFileCheckDlg dlg;
   RunMain(dlg, {[&] { TypeKey(VK_F1); }, [&] {
-                  PumpFor(50);
+                  EXPECT_TRUE(PumpUntil([&] { return boxes.Count() > 0; }));
                   dlg.EndDialog(IDCANCEL);
                 }});
   const auto shown = boxes.Boxes();
@@ -494,10 +496,10 @@ TEST_F(AboutBox, AWorkersBoxOverItGivesItTheKeyboardBack) {
                                 });
                               },
                               [&] {
-                                ASSERT_TRUE(PumpUntil(boxUp, 30000));
+                                ASSERT_TRUE(PumpUntil(boxUp));
                                 TypeKey(VK_RETURN);
-                                EXPECT_TRUE(PumpUntil([&] { return answer != -1; }, 30000));
-                                PumpUntil([&] { return GetActiveWindow() == about.m_hWnd; }, 30000);
+                                EXPECT_TRUE(PumpUntil([&] { return answer != -1; }));
+                                PumpUntil([&] { return GetActiveWindow() == about.m_hWnd; });
                                 activeAfter = GetActiveWindow();
                                 TypeKey(VK_ESCAPE);
                               }});
