@@ -30,16 +30,10 @@ chmod +x "$work/held-mail-client"
 
 start_display
 
-visible() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 boxes_up() { local n=0; visible '^Informace$' && n=$((n + 1)); visible '^orvel-diag$' && n=$((n + 1)); echo "$n"; }
-# Waits up to 30 s for the number of boxes up to be $1.
-await_boxes() {
-  for _ in $(seq 300); do
-    [ "$(boxes_up)" -eq "$1" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
+boxes_are() { [ "$(boxes_up)" -eq "$1" ]; }
+# Waits for the number of boxes up to be $1.
+await_boxes() { wait_until boxes_are "$1"; }
 
 # The window waits 2 s for a mail client before taking it as started: the
 # keys must be typed within that, which a very busy machine may miss.
@@ -55,18 +49,11 @@ while :; do
 
   # Control 1005 at 109, 31 dialog units of 7 x 13 pixels: 191, 50 in the client area.
   xdotool mousemove $((X + 211)) $((Y + 56)) click 1
-  for _ in $(seq 300); do
-    [ -s "$work/launcher-started" ] && break
-    sleep 0.1
-  done
-  [ -s "$work/launcher-started" ] || fail "the click on the address started no mail client"
+  wait_until test -s "$work/launcher-started" || fail "the click on the address started no mail client"
   # Two Tabs from "Zavřít" reach "Zahájit kontrolu".
   xdotool key Tab Tab space
   touch "$work/release"
-  for _ in $(seq 300); do
-    [ -s "$work/launcher-released" ] && break
-    sleep 0.1
-  done
+  wait_until test -s "$work/launcher-released" || fail "the mail client did not end"
   held=$((($(cat "$work/launcher-released") - $(cat "$work/launcher-started")) / 1000000))
   [ "$held" -lt 1500 ] && break
   [ "$attempt" -lt 3 ] || fail "the keys took $held ms to type in each of 3 attempts: the window no longer waited"
@@ -82,11 +69,7 @@ await_boxes 1 || fail "Enter reached neither box: the keyboard is not on the box
 xdotool key Return
 await_boxes 0 || fail "the second Enter did not reach the box left"
 xdotool key Escape
-for _ in $(seq 300); do
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && fail "Esc did not end the program: the main window did not get the keyboard back"
+wait_until ended || fail "Esc did not end the program: the main window did not get the keyboard back"
 status=0
 wait "$app_pid" || status=$?
 app_pid=""
