@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <strings.h>
 #include <unordered_map>
@@ -185,7 +186,8 @@ HWND WindowTakingInputFor(HWND window) {
       const bool candidate = record->IsTopLevel() && record->owner == w->hwnd && !record->destroying &&
                              record->widget && record->widget->isVisible();
       // Handles grow: the highest is the newest.
-      if (candidate && (!newest || hwnd > newest->hwnd)) newest = record.get();
+      if (candidate && (!newest || reinterpret_cast<uintptr_t>(hwnd) > reinterpret_cast<uintptr_t>(newest->hwnd)))
+        newest = record.get();
     }
     w = newest;
   }
