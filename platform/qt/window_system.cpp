@@ -42,13 +42,20 @@ bool SetAndNotEmpty(const char* variable) {
   return value && *value;
 }
 
-// Whether the X server that DISPLAY names completes a connection.
-bool XServerAnswers() {
+// Whether the X server that DISPLAY names completes a connection; the
+// connection is handed to `keep` where given, else closed.
+bool XServerAnswers(xcb_connection_t** keep) {
   if (!SetAndNotEmpty("DISPLAY")) return false;
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-  const bool answers = xcb_connection_has_error(connection) == 0;
-  xcb_disconnect(connection);
-  return answers;
+  if (xcb_connection_has_error(connection) != 0) {
+    xcb_disconnect(connection);
+    return false;
+  }
+  if (keep)
+    *keep = connection;
+  else
+    xcb_disconnect(connection);
+  return true;
 }
 
 // Whether a compositor takes a connection where a Wayland client connects:
@@ -125,12 +132,10 @@ bool X11WindowManagerRuns(xcb_connection_t* connection) {
   return check != XCB_WINDOW_NONE && WindowProperty(connection, check, atom->atom) == check;
 }
 
-}  // namespace
-
-bool DisplayAnswers() {
+bool AnyDisplayAnswers(xcb_connection_t** keep) {
   for (const std::string& platform : PlatformsTried()) {
     if (platform == "xcb") {
-      if (XServerAnswers()) return true;
+      if (XServerAnswers(keep)) return true;
     } else if (platform.starts_with("wayland")) {
       if (WaylandCompositorAnswers()) return true;
     } else {
@@ -139,6 +144,10 @@ bool DisplayAnswers() {
   }
   return false;
 }
+
+}  // namespace
+
+bool DisplayAnswers() { return AnyDisplayAnswers(nullptr); }
 
 void InstallToolkitTranslation(const QLocale& locale) {
   static QTranslator translator;
@@ -162,13 +171,18 @@ using namespace layer;
 
 BOOL InitWindowSystem(LPCSTR programName) {
   if (!QApplication::instance()) {
-    // A display that does not answer would make the toolkit abort.
-    if (!DisplayAnswers()) return FALSE;
+    // A display that does not answer would make the toolkit abort. The X
+    // connection of the look stays open until the toolkit has its own: an
+    // X server whose last client leaves resets, refusing connections a
+    // moment, and on a bare server the look is that last client.
+    xcb_connection_t* look = nullptr;
+    if (!AnyDisplayAnswers(&look)) return FALSE;
     // The toolkit sees the program name and nothing else.
     static std::string name = programName && *programName ? programName : "orvel-diag";
     static char* argv[] = {name.data(), nullptr};
     static int argc = 1;
     new QApplication(argc, argv);
+    if (look) xcb_disconnect(look);
   }
   // The Wayland app_id: a desktop shell finds the program's entry by it.
   QGuiApplication::setDesktopFileName(QStringLiteral(ORVEL_APP_ID));

@@ -4,6 +4,9 @@
 # naming a compositor that has gone (its socket left behind) or never was.
 # Each ends with the one line an unset DISPLAY gives and status 1, never an
 # abort. A gone compositor beside a live X server still shows the window there.
+# On a bare X server the program's look at it keeps its connection until the
+# toolkit has its own: a server whose last client leaves resets, and then
+# refuses the toolkit for a moment (which aborted the program now and then).
 #
 #   no_display_test.sh <orvel-diag binary> <artefact folder>
 set -euo pipefail
@@ -11,6 +14,7 @@ set -euo pipefail
 . "$(dirname "$0")/common.sh" "$@"
 
 command -v python3 >/dev/null || fail "python3 is missing"
+command -v strace >/dev/null || fail "strace is missing (scripts/deps installs it)"
 mkdir -p "$work/common/Dezadovu Shared" "$work/runtime"
 chmod 700 "$work/runtime"
 write_registry "$work/common"
@@ -50,12 +54,30 @@ for line in "${cases[@]}"; do
   echo "ok: $name (${vars[*]})"
 done
 
-# A gone compositor with a live X server beside it: the window shows on X.
+# A gone compositor with a live X server beside it, and no other client:
+# the window shows on X. The connections to the X server and their ends are
+# traced.
 start_display
-env -u QT_QPA_PLATFORM -u WAYLAND_SOCKET -u XDG_SESSION_TYPE XDG_RUNTIME_DIR="$work/runtime" \
+strace -qq -e trace=connect,close -o "$work/trace" \
+  env -u QT_QPA_PLATFORM -u WAYLAND_SOCKET -u XDG_SESSION_TYPE XDG_RUNTIME_DIR="$work/runtime" \
   WAYLAND_DISPLAY=wayland-gone ORVEL_REGISTRY="$work/registry.reg" "$bin" >"$work/app.log" 2>&1 &
 app_pid=$!
 focus_main_window "gone compositor, live X server"
+# The first connection made to the X server stays open until a second one
+# (the toolkit's) is made.
+x_socket="X${DISPLAY#:}"
+verdict=$(awk -v sock="/tmp/.X11-unix/$x_socket\"" '
+  /connect\(/ && / = 0$/ && index($0, sock) {
+    match($0, /connect\([0-9]+/); fd = substr($0, RSTART + 8, RLENGTH - 8)
+    if (++connections == 1) first = fd
+    else if (connections == 2 && !closed) { print "kept"; exit }
+  }
+  connections == 1 && /close\(/ && / = 0$/ {
+    match($0, /close\([0-9]+/); if (substr($0, RSTART + 6, RLENGTH - 6) == first) closed = 1
+  }
+  END { if (connections < 2) print "one connection"; else if (closed) print "closed first" }' "$work/trace" | head -n1)
+[ "$verdict" = kept ] ||
+  fail "the look at a bare X server left it without a client before the toolkit connected ($verdict)"
 end_with_escape "gone compositor, live X server"
 status=0
 wait "$app_pid" || status=$?
