@@ -1,7 +1,7 @@
 // Message boxes shown by the UI thread.
 //
 // A box asked for by another thread is opened without a loop of its own,
-// modal to its owner, and the asking thread waits for the answer; so boxes and
+// over its owner, and the asking thread waits for the answer; so boxes and
 // other modal dialogs can end in any order. A box asked for by the UI thread
 // runs its own loop, as the class library's do. A box whose owner is
 // destroyed closes, answering 0. The desktop's beep goes with them.
@@ -55,7 +55,12 @@ QMessageBox* MakeBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     case MB_YESNO: box->setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     default: box->setStandardButtons(QMessageBox::Ok); break;
   }
-  box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+  // Modal to the whole application even with an owner: every window of the
+  // program is its main window's or below it, so no more is blocked. A box
+  // modal to its owner alone loses the keyboard when it opens over another
+  // modal window: on X11 the toolkit then hands the focus to the owner,
+  // which takes no keys, and without a window manager it stays there.
+  box->setWindowModality(Qt::ApplicationModal);
   return box;
 }
 
@@ -69,13 +74,16 @@ int AnswerOf(const OpenBox& open, int qtResult) {
   }
 }
 
-// The owner is active again once its box has gone, as after a modal dialog;
-// without a window manager nothing else would give it the keyboard back. An
-// owner disabled meanwhile has another modal window over it, which keeps it.
-void ReactivateOwner(const OpenBox& open) {
+// Once a box has gone the keyboard goes where input goes now: to another
+// modal window still open (a box, Save As), else to the owner or, while a
+// modal dialog has disabled the owner, to that dialog. Without a window
+// manager nothing else would give it back.
+void PassKeyboardOn(const OpenBox& open) {
   if (open.ownerGone) return;
-  WindowRecord* w = Find(TopLevelOf(open.owner));
-  if (w && w->widget && !w->inputDisabled && w->widget->isVisible()) w->widget->activateWindow();
+  QWidget* next = QApplication::activeModalWidget();
+  if (!next)
+    if (WindowRecord* w = Find(WindowTakingInputFor(TopLevelOf(open.owner)))) next = w->widget;
+  if (next && next->isVisible()) next->activateWindow();
 }
 
 int ShowBoxAndWait(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
@@ -86,7 +94,7 @@ int ShowBoxAndWait(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   const int result = box->exec();
   std::erase(g_open, &open);
   delete box;
-  ReactivateOwner(open);
+  PassKeyboardOn(open);
   return AnswerOf(open, result);
 }
 
@@ -110,12 +118,12 @@ struct BoxCall final : UiCall {
     QObject::connect(box, &QMessageBox::finished, box, [this, open](int result) {
       answer = AnswerOf(*open, result);
       std::erase(g_open, open);
-      ReactivateOwner(*open);
+      PassKeyboardOn(*open);
       open->box->deleteLater();
       delete open;
       Complete();
     });
-    box->open();
+    box->show();  // open() would make it modal to its owner alone
   }
 };
 

@@ -6,12 +6,21 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/qt/accessibility.h"
 #include "platform/qt/gdi.h"
@@ -29,12 +38,75 @@ QEventLoop* g_mainLoop = nullptr;
 bool g_quitPosted = false;
 int g_quitCode = 0;
 
-bool HaveDisplay() {
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  if (platform && *platform) return true;
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x11 && *x11) || (wayland && *wayland);
+bool SetAndNotEmpty(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && *value;
+}
+
+// Whether the X server that DISPLAY names completes a connection; the
+// connection is handed to `keep` where given, else closed.
+bool XServerAnswers(xcb_connection_t** keep) {
+  if (!SetAndNotEmpty("DISPLAY")) return false;
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(connection) != 0) {
+    xcb_disconnect(connection);
+    return false;
+  }
+  if (keep)
+    *keep = connection;
+  else
+    xcb_disconnect(connection);
+  return true;
+}
+
+// Whether a compositor takes a connection where a Wayland client connects:
+// a socket handed down in WAYLAND_SOCKET, else WAYLAND_DISPLAY (wayland-0
+// when unset), under XDG_RUNTIME_DIR unless it is a path of its own.
+bool WaylandCompositorAnswers() {
+  if (const char* handed = std::getenv("WAYLAND_SOCKET")) {
+    char* end = nullptr;
+    const long fd = std::strtol(handed, &end, 10);
+    return end != handed && *end == '\0' && fd >= 0 && fd <= 0x7FFFFFFF && fcntl(int(fd), F_GETFD) != -1;
+  }
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  if (!name) name = "wayland-0";
+  if (!*name) return false;
+  std::string path = name;
+  if (path.front() != '/') {
+    if (!SetAndNotEmpty("XDG_RUNTIME_DIR")) return false;
+    path = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/" + path;
+  }
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool answers = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return answers;
+}
+
+// The platforms the toolkit tries, in its order: those QT_QPA_PLATFORM
+// lists (each maybe followed by ":arguments"), else Wayland where the
+// environment points at a Wayland session, then X11.
+std::vector<std::string> PlatformsTried() {
+  std::vector<std::string> names;
+  if (SetAndNotEmpty("QT_QPA_PLATFORM")) {
+    std::string_view list = std::getenv("QT_QPA_PLATFORM");
+    while (!list.empty()) {
+      const size_t end = std::min(list.find(';'), list.size());
+      std::string name(list.substr(0, std::min(list.find(':'), end)));
+      for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+      if (!name.empty()) names.push_back(name);
+      list.remove_prefix(std::min(end + 1, list.size()));
+    }
+    return names;
+  }
+  const char* session = std::getenv("XDG_SESSION_TYPE");
+  if (std::getenv("WAYLAND_DISPLAY") || (session && std::string_view(session) == "wayland")) names.push_back("wayland");
+  names.push_back("xcb");
+  return names;
 }
 
 // The window a property of type WINDOW names, or none.
@@ -61,7 +133,22 @@ bool X11WindowManagerRuns(xcb_connection_t* connection) {
   return check != XCB_WINDOW_NONE && WindowProperty(connection, check, atom->atom) == check;
 }
 
+bool AnyDisplayAnswers(xcb_connection_t** keep) {
+  for (const std::string& platform : PlatformsTried()) {
+    if (platform == "xcb") {
+      if (XServerAnswers(keep)) return true;
+    } else if (platform.starts_with("wayland")) {
+      if (WaylandCompositorAnswers()) return true;
+    } else {
+      return true;  // offscreen, a framebuffer, ...: nothing outside to ask beforehand
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+bool DisplayAnswers() { return AnyDisplayAnswers(nullptr); }
 
 void InstallToolkitTranslation(const QLocale& locale) {
   static QTranslator translator;
@@ -87,11 +174,18 @@ namespace {
 
 BOOL StartWindowSystem(LPCSTR programName) {
   if (!QApplication::instance()) {
+    // A display that does not answer would make the toolkit abort. The X
+    // connection of the look stays open until the toolkit has its own: an
+    // X server whose last client leaves resets, refusing connections a
+    // moment, and on a bare server the look is that last client.
+    xcb_connection_t* look = nullptr;
+    if (!AnyDisplayAnswers(&look)) return FALSE;
     // The toolkit sees the program name and nothing else.
     static std::string name = programName && *programName ? programName : "orvel-diag";
     static char* argv[] = {name.data(), nullptr};
     static int argc = 1;
     new QApplication(argc, argv);
+    if (look) xcb_disconnect(look);
   }
   // The Wayland app_id: a desktop shell finds the program's entry by it.
   QGuiApplication::setDesktopFileName(QStringLiteral(ORVEL_APP_ID));
@@ -108,10 +202,7 @@ BOOL StartWindowSystem(LPCSTR programName) {
 
 }  // namespace
 
-BOOL InitWindowSystem(LPCSTR programName) {
-  if (!QApplication::instance() && !HaveDisplay()) return FALSE;
-  return StartWindowSystem(programName);
-}
+BOOL InitWindowSystem(LPCSTR programName) { return StartWindowSystem(programName); }
 
 BOOL InitOffscreenWindowSystem(LPCSTR programName) {
   if (!QApplication::instance()) {

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <strings.h>
 #include <unordered_map>
@@ -175,6 +176,22 @@ HWND TopLevelOf(HWND window) {
   WindowRecord* w = Find(window);
   while (w && !w->IsTopLevel()) w = Find(w->parent);
   return w ? w->hwnd : nullptr;
+}
+
+HWND WindowTakingInputFor(HWND window) {
+  for (WindowRecord* w = Find(window); w;) {
+    if (!w->inputDisabled) return w->hwnd;
+    WindowRecord* newest = nullptr;
+    for (const auto& [hwnd, record] : g_records) {
+      const bool candidate = record->IsTopLevel() && record->owner == w->hwnd && !record->destroying &&
+                             record->widget && record->widget->isVisible();
+      // Handles grow: the highest is the newest.
+      if (candidate && (!newest || reinterpret_cast<uintptr_t>(hwnd) > reinterpret_cast<uintptr_t>(newest->hwnd)))
+        newest = record.get();
+    }
+    w = newest;
+  }
+  return nullptr;
 }
 
 const WindowClass* FindWindowClass(const char* name) {

@@ -66,6 +66,11 @@ HWND WindowOfOwnWidget(const QObject* widget);
 void MapClientWidget(QWidget* widget, HWND window);
 // The top-level window (itself for one).
 HWND TopLevelOf(HWND window);
+// The window that takes input in place of the top-level window `window`:
+// itself where it is enabled, else the newest visible, enabled top-level
+// window it owns (the modal dialog that disabled it), looked for on down;
+// null where there is none.
+HWND WindowTakingInputFor(HWND window);
 // Creates a window record with its widget; the class's create function has
 // made the widget. Used by CreateWindowExA and the dialog builder.
 HWND CreateWindowRecord(const WindowClass* cls, DWORD exStyle, const std::string& text, DWORD style, QRect rect,

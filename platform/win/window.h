@@ -166,7 +166,8 @@ void PostQuitMessage(int exitCode);
 
 // Starts the windowing system on the calling thread, which becomes the UI
 // thread. The toolkit is given the program name alone, so no command-line
-// option reaches it. False when there is no display to show windows on.
+// option reaches it. False when there is no display to show windows on, or
+// the one the environment names does not answer.
 BOOL InitWindowSystem(LPCSTR programName);
 // The same without a display, whatever the session offers: windows exist
 // and answer messages but are shown nowhere (work without a window, such as

@@ -24,55 +24,37 @@ start_display
 env -u QT_QPA_PLATFORM ORVEL_REGISTRY="$work/registry.reg" "$bin" >"$work/app.log" 2>&1 &
 app_pid=$!
 
-running() { kill -0 "$app_pid" 2>/dev/null; }
-visible() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
-# Waits up to five seconds for a window to go.
-await_gone() {
-  for _ in $(seq 50); do
-    visible "$1" || return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-main=$(timeout 10 xdotool search --sync --onlyvisible --name '^ORVEL Diagnostika$' | head -n1) ||
-  fail "the main window did not appear"
+main=$(await_window '^ORVEL Diagnostika$') || fail "the main window did not appear"
 xdotool windowfocus --sync "$main"
-sleep 0.3
 
 # The system menu, then its entry by its access key.
 xdotool key alt+space
-sleep 0.5
+menu_shows() { [ "$(shown_windows)" -ge 2 ]; }
+wait_until menu_shows || fail "Alt+Space showed no system menu"
 eval "$(xdotool getwindowgeometry --shell "$main")"
 import -window root -crop "300x150+$X+$Y" "$artefacts/about_box_menu.png"
 xdotool key o
-about=$(timeout 10 xdotool search --sync --onlyvisible --name '^O aplikaci ORVEL Diagnostika$' | head -n1) ||
-  fail "Alt+Space, o did not open the About box"
-sleep 0.5
+about=$(await_window '^O aplikaci ORVEL Diagnostika$') || fail "Alt+Space, o did not open the About box"
+wait_until has_focus "$about" || fail "the About box did not get the keyboard"
 import -window "$about" "$artefacts/about_box.png"
 
 # Enter: "OK" has the focus and is the default button.
 xdotool key Return
-await_gone '^O aplikaci ORVEL Diagnostika$' || fail "Enter did not close the About box"
-running || fail "the program ended with the About box"
-sleep 0.3
+wait_until not_visible '^O aplikaci ORVEL Diagnostika$' || fail "Enter did not close the About box"
+ended && fail "the program ended with the About box"
+wait_until has_focus "$main" || fail "the main window did not get the keyboard back from the About box"
 
 # F1 in the main dialog: there is no help engine here.
 xdotool key F1
-help=$(timeout 10 xdotool search --sync --onlyvisible --name '^orvel-diag$' | head -n1) ||
-  fail "F1 showed no box"
-sleep 0.3
+help=$(await_window '^orvel-diag$') || fail "F1 showed no box"
+wait_until has_focus "$help" || fail "the help box did not get the keyboard"
 import -window "$help" "$artefacts/about_box_help.png"
 xdotool key Return
-await_gone '^orvel-diag$' || fail "Enter did not close the help box"
-sleep 0.3
+wait_until not_visible '^orvel-diag$' || fail "Enter did not close the help box"
+wait_until has_focus "$main" || fail "the main window did not get the keyboard back from the help box"
 
 xdotool key Escape
-for _ in $(seq 50); do
-  running || break
-  sleep 0.1
-done
-running && fail "Esc did not end the program: the main window did not get the focus back"
+wait_until ended || fail "Esc did not end the program: the main window did not get the focus back"
 status=0
 wait "$app_pid" || status=$?
 app_pid=""

@@ -38,7 +38,7 @@ dbus-run-session -- bash -c '
   shift 2
   /usr/bin/python3 "$@"
   result=$?
-  for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 600); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$app" 2>/dev/null; then echo "FAIL: the program did not end after Zavřít"; kill "$app"; result=1; fi
   wait "$app" 2>/dev/null || true
   exit $result

@@ -1,6 +1,7 @@
 # What every end-to-end script shares: its arguments (the orvel-diag binary
 # and the artefact folder), a work folder removed at the end together with
-# the program and the display, fail(), and a display of our own.
+# the program and the display, fail(), a display of our own, and waits for
+# conditions.
 #
 #   . "$(dirname "$0")/common.sh" "$@"
 
@@ -22,6 +23,31 @@ fail() {
   exit 1
 }
 
+# How long a wait allows, in seconds: the tests run on shared machines whose
+# cores may all be busy, and a wait ends as soon as its condition holds.
+patience=60
+
+# Runs "$@" until it succeeds, every tenth of a second, for up to $patience
+# seconds; fails when it never did.
+wait_until() {
+  local end=$((SECONDS + patience))
+  until "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
+visible() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+not_visible() { ! visible "$1"; }
+# Prints the first visible window whose name matches $1 once there is one;
+# fails after $patience seconds.
+await_window() { timeout "$patience" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n1; }
+# Whether window $1 has the keyboard focus.
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+# Whether the program has ended.
+ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+# How many windows of the program show.
+shown_windows() { { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null || true; } | wc -l; }
+
 # A registry file at $work/registry.reg naming $1 as the Common Files folder.
 write_registry() {
   cat >"$work/registry.reg" <<REG
@@ -37,11 +63,7 @@ REG
 start_display() {
   Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-  done
-  [ -s "$work/display" ] || fail "Xvfb did not start"
+  wait_until test -s "$work/display" || fail "Xvfb did not start"
   export DISPLAY=":$(head -n1 "$work/display")"
 }
 
@@ -50,35 +72,25 @@ start_display() {
 scan_and_dismiss() {
   xdotool key Tab Tab space
   local box
-  box=$(timeout 20 xdotool search --sync --onlyvisible --name '^Informace$' | head -n1) ||
-    fail "the completion box did not appear"
+  box=$(await_window '^Informace$') || fail "the completion box did not appear"
   xdotool windowfocus --sync "$box" 2>/dev/null || true
   xdotool key Return
-  for _ in $(seq 50); do
-    xdotool search --onlyvisible --name '^Informace$' >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  fail "Enter did not dismiss the completion box"
+  wait_until not_visible '^Informace$' || fail "Enter did not dismiss the completion box"
 }
 
 # Sets $window to the main window once it shows and focuses it; $1 names the
 # case in the failure.
 focus_main_window() {
-  window=$(timeout 10 xdotool search --sync --onlyvisible --name '^ORVEL Diagnostika$' | head -n1) ||
-    fail "${1:+$1: }the main window did not appear"
+  window=$(await_window '^ORVEL Diagnostika$') || fail "${1:+$1: }the main window did not appear"
   xdotool windowfocus --sync "$window"
 }
 
-# Presses Esc in the main window and waits up to 5 s for the program to end;
-# $1 names the case in the failure.
+# Presses Esc in the main window and waits for the program to end; $1 names
+# the case in the failure.
 end_with_escape() {
   xdotool windowfocus --sync "$window" 2>/dev/null || true
   xdotool key Escape
-  for _ in $(seq 50); do
-    kill -0 "$app_pid" 2>/dev/null || return 0
-    sleep 0.1
-  done
-  fail "${1:+$1: }the program did not end after Esc"
+  wait_until ended || fail "${1:+$1: }the program did not end after Esc"
 }
 
 # Saves the report by keyboard from the main window after a scan: Shift+Tab

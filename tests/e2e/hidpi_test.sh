@@ -22,18 +22,13 @@ measure() {
   env -u QT_QPA_PLATFORM -u QT_SCREEN_SCALE_FACTORS -u QT_AUTO_SCREEN_SCALE_FACTOR \
     QT_SCALE_FACTOR="$scale" ORVEL_REGISTRY="$work/registry.reg" "$bin" >"$work/app.log" 2>&1 &
   app_pid=$!
-  window=$(timeout 10 xdotool search --sync --onlyvisible --name '^ORVEL Diagnostika$' | head -n1) ||
-    fail "the main window did not appear at scale $scale"
+  window=$(await_window '^ORVEL Diagnostika$') || fail "the main window did not appear at scale $scale"
   xdotool windowfocus --sync "$window" 2>/dev/null || true
-  sleep 0.5
+  sleep 0.5  # for the picture alone: a moment to paint
   import -window root "$artefacts/hidpi_scale$scale.png"
   eval "$(xdotool getwindowgeometry --shell "$window")"
   xdotool key Escape
-  for _ in $(seq 50); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$app_pid" 2>/dev/null && fail "the program did not end after Esc at scale $scale"
+  wait_until ended || fail "the program did not end after Esc at scale $scale"
   app_pid=""
   grep -qiE 'sanitizer|segmentation|abort' "$work/app.log" && fail "the program did not end cleanly at scale $scale"
   return 0

@@ -3,7 +3,9 @@
 # hangs, so a click on the support address keeps the window busy while the
 # shell's open waits for it. Clicks made meanwhile are dropped, not carried
 # out one by one once the window answers again (each would start another
-# launcher and another wait); a click after the wait opens again.
+# launcher and another wait); a click after the wait opens again. F1 after
+# the clicks tells when the window has carried out everything before it:
+# its box comes only then.
 #
 #   link_busy_test.sh <orvel-diag binary> <artefact folder>
 set -euo pipefail
@@ -15,6 +17,7 @@ mkdir "$work/bin"
 cat >"$work/bin/xdg-open" <<EOF
 #!/bin/sh
 echo \$\$ >>"$work/launched"
+date +%s%N >>"$work/launch-times"
 exec sleep 60
 EOF
 chmod +x "$work/bin/xdg-open"
@@ -23,44 +26,59 @@ stop_launchers() {
   if [ -f "$work/launched" ]; then
     while read -r pid; do kill "$pid" 2>/dev/null || true; done <"$work/launched"
   fi
-  cleanup
+  rm -f "$work/launched" "$work/launch-times"
 }
-trap stop_launchers EXIT
-wait_for_launch() {
-  for _ in $(seq 100); do
-    [ "$(launched)" -ge "$1" ] && return 0
-    sleep 0.05
-  done
-  fail "launcher $1 did not start"
+trap 'stop_launchers; cleanup' EXIT
+at_least_launched() { [ "$(launched)" -ge "$1" ]; }
+wait_for_launch() { wait_until at_least_launched "$1" || fail "launcher $1 did not start"; }
+# F1, and the help box it shows once the window has carried out everything
+# before it; Enter closes the box.
+answered_by_now() {
+  local box
+  xdotool key F1
+  box=$(await_window '^orvel-diag$') || fail "F1 showed no box: the window did not answer again"
+  wait_until has_focus "$box" || fail "the help box did not get the keyboard"
+  xdotool key Return
+  wait_until not_visible '^orvel-diag$' || fail "Enter did not close the help box"
+  wait_until has_focus "$window" || fail "the main window did not get the keyboard back"
 }
 
 start_display
 
-env -u QT_QPA_PLATFORM -u ORVEL_XDG_OPEN PATH="$work/bin:$PATH" ORVEL_REGISTRY="$work/registry.reg" "$bin" \
-  >"$work/app.log" 2>&1 &
-app_pid=$!
+# The window waits 2 s for a launcher: the quick clicks must be made within
+# that, which a very busy machine may miss; then it is tried again.
+attempt=0
+while :; do
+  attempt=$((attempt + 1))
+  env -u QT_QPA_PLATFORM -u ORVEL_XDG_OPEN PATH="$work/bin:$PATH" ORVEL_REGISTRY="$work/registry.reg" "$bin" \
+    >"$work/app.log" 2>&1 &
+  app_pid=$!
 
-focus_main_window
-eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y of the client area (no window manager)
+  focus_main_window
+  eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y of the client area (no window manager)
 
-# Control 1005 at 109, 31 dialog units of 7 x 13 pixels: 191, 50 in the client area.
-xdotool mousemove $((X + 211)) $((Y + 56))
-sleep 0.5
+  # Control 1005 at 109, 31 dialog units of 7 x 13 pixels: 191, 50 in the client area.
+  xdotool mousemove $((X + 211)) $((Y + 56))
 
-# One click, then three quick ones while the window waits 2 s for the launcher.
-xdotool click 1
-wait_for_launch 1
-started=$(date +%s%N)
-xdotool click --repeat 3 --delay 150 1
-took=$((($(date +%s%N) - started) / 1000000))
-[ "$took" -lt 1800 ] || fail "the clicks took $took ms, longer than the window's wait: nothing was tested"
-sleep 3
+  # One click, then three quick ones while the window waits for the launcher.
+  xdotool click 1
+  wait_for_launch 1
+  xdotool click --repeat 3 --delay 150 1
+  took=$((($(date +%s%N) - $(head -n1 "$work/launch-times")) / 1000000))
+  [ "$took" -lt 1800 ] && break
+  [ "$attempt" -lt 3 ] || fail "the clicks ended $took ms after the launcher started, in each of 3 attempts"
+  echo "the clicks ended $took ms after the launcher started, after the window's wait: again"
+  kill "$app_pid" 2>/dev/null || true
+  wait "$app_pid" 2>/dev/null || true
+  stop_launchers
+done
+answered_by_now
 [ "$(launched)" -eq 1 ] || fail "clicks made during the wait started $(($(launched) - 1)) more launchers"
 
-# The window answers again: the next click opens again.
+# The window answers again: the next click opens again, once.
 xdotool click 1
 wait_for_launch 2
-sleep 2.5
+answered_by_now
 [ "$(launched)" -eq 2 ] || fail "one click started $(($(launched) - 1)) launchers"
 xdotool search --onlyvisible --name '^orvel-diag$' >/dev/null 2>&1 && fail "an error box appeared"
 import -window root "$artefacts/link_busy_after.png"

@@ -46,24 +46,36 @@ longest_row() {
       if (c != bg) n[xy[2] " " c]++
     } END { m = 0; for (k in n) if (n[k] > m) { m = n[k]; split(k, p, " "); best = p[2] } print m, best }'
 }
-ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+# Takes screenshot $1 until "$2" holds for it (the window may still be
+# painting); the last one stays for the checks that follow.
+shot_until() {
+  local shot=$1
+  shift
+  shot_holds() { import -window root "$shot" && "$@"; }
+  wait_until shot_holds "$@" || true
+}
+background_of() { convert "$1" -crop "1x1+$((label_x - 2))+$((label_y - 1))" +repage txt:- | tail -n1 | awk '{print toupper($3)}'; }
+link_coloured() { [ "$(count_colour "$1" 0000EE)" -gt 50 ]; }
+hovered() {
+  local run colour
+  read -r run colour < <(longest_row "$1" "$(background_of "$1")")
+  [ "$(count_colour "$1" 0000EE)" -eq 0 ] && [ "$run" -ge 100 ]
+}
 
 # Away from the label: blue text with a blue underline as wide as the text.
 xdotool mousemove 5 700
-sleep 0.5
 idle="$artefacts/link_label_idle.png"
-import -window root "$idle"
-background=$(convert "$idle" -crop "1x1+$((label_x - 2))+$((label_y - 1))" +repage txt:- | tail -n1 | awk '{print toupper($3)}')
+shot_until "$idle" link_coloured "$idle"
+background=$(background_of "$idle")
 read -r run colour < <(longest_row "$idle" "$background")
-[ "$(count_colour "$idle" 0000EE)" -gt 50 ] || fail "the address is not drawn in the link colour"
+link_coloured "$idle" || fail "the address is not drawn in the link colour"
 [ "$colour" = "#0000EE" ] && [ "$run" -ge 100 ] ||
   fail "no underline in the link colour under the address (longest row: $run pixels of $colour)"
 
 # Under the pointer: the hover colour, underlined; no link colour left.
 xdotool mousemove $((label_x + 20)) $((label_y + 6))
-sleep 0.8
 hover="$artefacts/link_label_hover.png"
-import -window root "$hover"
+shot_until "$hover" hovered "$hover"
 [ "$(count_colour "$hover" 0000EE)" -eq 0 ] || fail "the link colour stays under the pointer"
 read -r run colour < <(longest_row "$hover" "$background")
 [ "$run" -ge 100 ] || fail "no underline in the hover colour (longest row $run of $colour)"
@@ -72,29 +84,19 @@ echo "hover colour $colour"
 # A click: the launcher is asked for the mailto: target and fails; the error
 # box appears, and while it is up the label is no longer hovered.
 xdotool click 1
-box=$(timeout 10 xdotool search --sync --onlyvisible --name '^orvel-diag$' | head -n1) ||
-  fail "the error box did not appear"
-sleep 0.3
+box=$(await_window '^orvel-diag$') || fail "the error box did not appear"
 error="$artefacts/link_label_error.png"
-import -window root "$error"
+shot_until "$error" link_coloured "$error"
 [ "$(cat "$work/launcher.log")" = "mailto:podpora@orvel.example" ] ||
   fail "the launcher was asked for '$(cat "$work/launcher.log")'"
-[ "$(count_colour "$error" 0000EE)" -gt 50 ] || fail "the label is not in the link colour while the box is up"
+link_coloured "$error" || fail "the label is not in the link colour while the box is up"
 
 xdotool windowfocus --sync "$box" 2>/dev/null || true
 xdotool key Return
-for _ in $(seq 50); do
-  xdotool search --onlyvisible --name '^orvel-diag$' >/dev/null 2>&1 || break
-  sleep 0.1
-done
-xdotool search --onlyvisible --name '^orvel-diag$' >/dev/null 2>&1 && fail "Enter did not close the error box"
+wait_until not_visible '^orvel-diag$' || fail "Enter did not close the error box"
 ended && fail "the program ended with the error box"
 
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool key Escape
-for _ in $(seq 50); do
-  ended && break
-  sleep 0.1
-done
-ended || fail "the program did not end after Esc"
+wait_until ended || fail "the program did not end after Esc"
 echo "PASS: link drawn, hovered, clicked into the error box; screenshots in $artefacts"

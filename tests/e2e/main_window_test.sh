@@ -28,17 +28,11 @@ env -u QT_QPA_PLATFORM ORVEL_REGISTRY="$work/registry.reg" "$bin" -platform offs
 app_pid=$!
 
 focus_main_window
-sleep 0.3
 
-ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 close_and_check_end() {
   xdotool windowfocus --sync "$window" 2>/dev/null || true
   xdotool key Escape
-  for _ in $(seq 50); do
-    ended && return 0
-    sleep 0.1
-  done
-  fail "the program did not end after Esc"
+  wait_until ended || fail "the program did not end after Esc"
 }
 
 if ! nm -C "$bin" 2>/dev/null | grep 'ScanThreadProc' >/dev/null; then
@@ -50,7 +44,7 @@ if ! nm -C "$bin" 2>/dev/null | grep 'ScanThreadProc' >/dev/null; then
 fi
 
 scan_and_dismiss
-sleep 0.3
+sleep 0.3  # for the picture alone: a moment to paint the rows
 import -window root "$artefacts/main_window.png"
 
 close_and_check_end
@@ -62,12 +56,13 @@ mkdir -p "$shared"
 seq -f "$shared/soubor%05g.dll" 30000 | xargs -d '\n' touch
 env -u QT_QPA_PLATFORM ORVEL_REGISTRY="$work/registry.reg" "$bin" >"$work/app.log" 2>&1 &
 app_pid=$!
-window=$(timeout 10 xdotool search --sync --onlyvisible --name '^ORVEL Diagnostika$' | head -n1) ||
-  fail "the main window did not appear a second time"
+window=$(await_window '^ORVEL Diagnostika$') || fail "the main window did not appear a second time"
 xdotool windowfocus --sync "$window"
-sleep 0.3
 xdotool key Tab Tab space
-sleep 0.3
+# The scan runs on a thread of its own beside the main one (both carry the
+# program's name; the toolkit's have names of their own).
+scan_runs() { [ "$(cat /proc/"$app_pid"/task/*/comm 2>/dev/null | grep -c '^orvel-diag$')" -ge 2 ]; }
+wait_until scan_runs || fail "Tab, Tab, Space started no scan"
 close_and_check_end
 xdotool search --onlyvisible --name '^Informace$' >/dev/null 2>&1 && fail "a box appeared after the window was gone"
 grep -qiE 'sanitizer|segmentation|abort' "$work/app.log" && fail "the program did not end cleanly"

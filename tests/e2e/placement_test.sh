@@ -26,22 +26,16 @@ stop_all() {
 }
 trap stop_all EXIT
 
-running() { kill -0 "$app_pid" 2>/dev/null; }
 start_program() {
   env -u QT_QPA_PLATFORM ORVEL_REGISTRY="$work/registry.reg" "$bin" >"$work/app.log" 2>&1 &
   app_pid=$!
-  main=$(timeout 10 xdotool search --sync --onlyvisible --name '^ORVEL Diagnostika$' | head -n1) ||
-    fail "the main window did not appear"
-  sleep 0.5
+  main=$(await_window '^ORVEL Diagnostika$') || fail "the main window did not appear"
+  settled "$main" || fail "the main window kept moving"
 }
 end_program() {
   xdotool windowfocus --sync "$main" 2>/dev/null || true
   xdotool key Escape
-  for _ in $(seq 50); do
-    running || break
-    sleep 0.1
-  done
-  running && fail "Esc did not end the program"
+  wait_until ended || fail "Esc did not end the program"
   wait "$app_pid" || fail "the program ended with status $?"
   app_pid=""
 }
@@ -51,22 +45,21 @@ client_at() {
   echo "$X $Y"
 }
 # Opens the About box from the main dialog's own system menu (Shift+F10,
-# "o"); prints the box's window.
+# "o") once the menu shows; prints the box's window.
 open_about() {
+  local about
   xdotool windowfocus --sync "$main" 2>/dev/null || true
   xdotool key shift+F10
-  sleep 0.5
+  menu_shows() { [ "$(shown_windows)" -ge 2 ]; }
+  wait_until menu_shows || fail "Shift+F10 showed no system menu"
   xdotool key o
-  timeout 10 xdotool search --sync --onlyvisible --name '^O aplikaci ORVEL Diagnostika$' | head -n1 ||
-    fail "Shift+F10, o did not open the About box"
+  about=$(await_window '^O aplikaci ORVEL Diagnostika$') || fail "Shift+F10, o did not open the About box"
+  wait_until has_focus "$about" || fail "the About box did not get the keyboard"
+  echo "$about"
 }
 close_about() {
   xdotool key Return
-  for _ in $(seq 50); do
-    xdotool search --onlyvisible --name '^O aplikaci ORVEL Diagnostika$' >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  fail "Enter did not close the About box"
+  wait_until not_visible '^O aplikaci ORVEL Diagnostika$' || fail "Enter did not close the About box"
 }
 # The frame's top-left corner of a window: its client area less the frame
 # extents the window manager reports (none without one).
@@ -75,6 +68,20 @@ frame_at() {
   read -r x y < <(client_at "$1")
   read -r left _ top _ < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ',' || true)
   echo "$((x - ${left:-0})) $((y - ${top:-0}))"
+}
+# Waits until window $1's frame has stopped moving: two looks a fifth of a
+# second apart agree (a window manager places and decorates a window after
+# it shows, and moves it on request a moment later).
+settled() {
+  local previous="" now
+  same_twice() {
+    now=$(frame_at "$1")
+    [ "$now" = "$previous" ] && return 0
+    previous=$now
+    sleep 0.2
+    return 1
+  }
+  wait_until same_twice "$1"
 }
 
 start_display 1024x768
@@ -113,11 +120,8 @@ end_program
 # --- Under a window manager.
 openbox --sm-disable >"$work/wm.log" 2>&1 &
 wm_pid=$!
-for _ in $(seq 50); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+wm_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_until wm_runs || fail "openbox did not start"
 
 start_program
 xprop -id "$main" WM_NORMAL_HINTS | grep -qi 'specified location' &&
@@ -126,10 +130,10 @@ xprop -id "$main" WM_NORMAL_HINTS | grep -qi 'specified location' &&
 for to in "300 250" "60 40"; do
   read -r to_x to_y <<<"$to"
   xdotool windowmove --sync "$main" "$to_x" "$to_y"
-  sleep 0.5
+  settled "$main" || fail "the main dialog kept moving"
   read -r main_x main_y < <(client_at "$main")
   about=$(open_about)
-  sleep 0.5
+  settled "$about" || fail "the About box kept moving"
   read -r frame_x frame_y < <(frame_at "$about")
   echo "window manager: main dialog's client area at $main_x,$main_y; About box's frame at $frame_x,$frame_y"
   [ "$frame_x $frame_y" = "$main_x $main_y" ] ||

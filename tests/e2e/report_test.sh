@@ -19,36 +19,27 @@ start_display
 env -u QT_QPA_PLATFORM ORVEL_REGISTRY="$work/registry.reg" "$bin" >"$work/app.log" 2>&1 &
 app_pid=$!
 focus_main_window
-sleep 0.3
 
 scan_and_dismiss
 
 # Save: the focus is back on "Zahájit kontrolu"; Shift+Tab reaches "Uložit".
 xdotool windowfocus --sync "$window" 2>/dev/null || true
-sleep 0.3
 xdotool key shift+Tab space
-dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Save As$' | head -n1) ||
-  fail "the Save As dialog did not appear"
+dialog=$(await_window '^Save As$') || fail "the Save As dialog did not appear"
 xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-sleep 0.3
 import -window root "$artefacts/save_as.png"
 # The name field holds "orvel-diag", selected: typing replaces it; ".txt" is added.
 # (An ASCII name: xdotool types other characters through a remapped key,
 # which does not always arrive.)
 xdotool type --delay 10 "$work/zprava"
-sleep 0.3
 xdotool key Return
+# A completion list over the name field takes the first Enter: where the
+# dialog is still there well after it, one more ends it.
+patience=10 wait_until not_visible '^Save As$' || xdotool key Return
+wait_until not_visible '^Save As$' || fail "Enter did not end the Save As dialog"
 
 report="$work/zprava.txt"
-for attempt in 1 2; do
-  for _ in $(seq 50); do
-    [ -s "$report" ] && break 2
-    sleep 0.1
-  done
-  # A completion list over the name field takes the first Enter.
-  xdotool key Return
-done
-[ -s "$report" ] || fail "no report at $report"
+wait_until test -s "$report" || fail "no report at $report"
 
 today=$(date -u -r "$shared/data.bin" +%d/%m/%Y)
 expected="$work/expected"

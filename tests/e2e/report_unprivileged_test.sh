@@ -87,49 +87,51 @@ for line in "${cases[@]}"; do
     >"$work/app.log" 2>&1 &
   app_pid=$!
   focus_main_window "$name"
-  sleep 0.3
   # The first focus is on "Zavřít"; Tab reaches "Uložit".
   xdotool key Tab space
-  dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Save As$' | head -n1) ||
-    fail "$name: the Save As dialog did not appear"
+  dialog=$(await_window '^Save As$') || fail "$name: the Save As dialog did not appear"
   xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-  sleep 0.3
   # The name is pasted: xdotool types a character outside the keyboard map
   # through a key it remaps for a moment, and that key does not always arrive.
   printf '%s' "$chosen" | xclip -selection clipboard 2>/dev/null
   xdotool key ctrl+a ctrl+v
-  sleep 0.3
   xdotool key Return
-  # Replacing a file is confirmed first: the prompt is a second "Save As" window.
-  for _ in $(seq 30); do
-    count=$({ xdotool search --onlyvisible --name '^Save As$' 2>/dev/null || true; } | wc -l)
-    [ "$count" -eq 0 ] && break
-    if [ "$count" -ge 2 ]; then
-      xdotool key alt+y
-      sleep 0.3
+  # Replacing a file is confirmed first: the prompt is a second "Save As"
+  # window, answered once it has the keyboard.
+  save_as_windows() { { xdotool search --onlyvisible --name '^Save As$' 2>/dev/null || true; } | wc -l; }
+  prompt_answered=""
+  save_as_gone() {
+    local prompt
+    [ "$(save_as_windows)" -eq 0 ] && return 0
+    if [ "$(save_as_windows)" -ge 2 ] && [ -z "$prompt_answered" ]; then
+      prompt=$(xdotool getwindowfocus 2>/dev/null)
+      if [ "$prompt" != "$dialog" ] && xdotool getwindowname "$prompt" 2>/dev/null | grep -q '^Save As$'; then
+        xdotool key alt+y
+        prompt_answered=$prompt
+      fi
     fi
-    sleep 0.1
-  done
+    return 1
+  }
+  wait_until save_as_gone || fail "$name: the Save As dialog did not end"
 
   if [ "$expected" = told ]; then
-    box=$(timeout 10 xdotool search --sync --onlyvisible --name '^orvel-diag$' | head -n1) ||
-      fail "$name: the failed save was not told"
+    box=$(await_window '^orvel-diag$') || fail "$name: the failed save was not told"
     import -window root "$artefacts/report_unprivileged_$name.png"
     xdotool windowfocus --sync "$box" 2>/dev/null || true
     xdotool key Return
     want=$before
   else
-    for _ in $(seq 50); do
-      [ "$(snapshot "$dir")" != "$before" ] && break
-      sleep 0.1
-    done
+    want=$({ echo "$before" | p="./$chosen" awk 'substr($0, 1, length(ENVIRON["p"]) + 1) != ENVIRON["p"] " "'
+      echo "./$chosen $report_sum"; } | LC_ALL=C sort)
+    saved_as_wanted() { [ "$(snapshot "$dir")" = "$want" ]; }
+    wait_until saved_as_wanted || true  # compared below, with the difference shown
+    # A failure's box would follow the save at once; this look gives it a
+    # moment more, and a slow machine can only make it miss one.
     sleep 0.5
     xdotool search --onlyvisible --name '^orvel-diag$' >/dev/null 2>&1 && {
       import -window root "$artefacts/report_unprivileged_$name.png"
       fail "$name: a box appeared where the save should succeed"
     }
-    want=$({ echo "$before" | p="./$chosen" awk 'substr($0, 1, length(ENVIRON["p"]) + 1) != ENVIRON["p"] " "'
-      echo "./$chosen $report_sum"; } | LC_ALL=C sort)
   fi
   after=$(snapshot "$dir")
   [ "$after" = "$want" ] || fail "$name: the folder is not as it should be:

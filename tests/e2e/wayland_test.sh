@@ -54,10 +54,8 @@ env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=head
   WLR_RENDERER=pixman setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups \
   sway -c "$runtime/sway.conf" >"$work/sway.log" 2>&1 &
 sway_pid=$!
-for _ in $(seq 100); do
-  compgen -G "$runtime/wayland-*" >/dev/null && compgen -G "$runtime/sway-ipc.*" >/dev/null && break
-  sleep 0.1
-done
+sway_listens() { compgen -G "$runtime/wayland-*" >/dev/null && compgen -G "$runtime/sway-ipc.*" >/dev/null; }
+wait_until sway_listens || true
 socket=$(cd "$runtime" && compgen -G 'wayland-[0-9]' | head -n1) || { cat "$work/sway.log" >&2; fail "sway did not start"; }
 export XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket"
 SWAYSOCK=$(compgen -G "$runtime/sway-ipc.*" | head -n1)
@@ -77,36 +75,41 @@ def walk(node):
         walk(child)
 walk(json.load(sys.stdin))'
 }
-# Waits up to ten seconds for a window named $1 (exactly); prints its line.
+window_line() { windows | awk -F'\t' -v name="$1" '$7 == name' | head -n1; }
+# Waits for a window named $1 (exactly); prints its line.
 await_window() {
-  local line
-  for _ in $(seq 100); do
-    line=$(windows | awk -F'\t' -v name="$1" '$7 == name' | head -n1)
-    [ -n "$line" ] && { echo "$line"; return 0; }
-    sleep 0.1
-  done
-  return 1
+  shows() { [ -n "$(window_line "$1")" ]; }
+  wait_until shows "$1" && window_line "$1"
 }
 # The line of window $1 once two looks 0.2 s apart agree: sway may still
 # add the title bar after a window first shows, which moves its content.
 settled_window() {
   local line previous=""
-  for _ in $(seq 25); do
-    line=$(await_window "$1") || return 1
-    [ "$line" = "$previous" ] && { echo "$line"; return 0; }
+  same_twice() {
+    line=$(window_line "$1")
+    [ -n "$line" ] && [ "$line" = "$previous" ] && return 0
     previous=$line
     sleep 0.2
-  done
-  return 1
+    return 1
+  }
+  wait_until same_twice "$1" && echo "$line"
 }
 await_no_window() {
-  for _ in $(seq 50); do
-    windows | awk -F'\t' -v name="$1" '$7 == name { found = 1 } END { exit !found }' || return 0
-    sleep 0.1
-  done
-  return 1
+  gone() { ! windows | awk -F'\t' -v name="$1" '$7 == name { found = 1 } END { exit !found }'; }
+  wait_until gone "$1"
 }
-running() { kill -0 "$app_pid" 2>/dev/null; }
+# Whether the window named $1 has the keyboard.
+focused() {
+  swaymsg -r -t get_tree | "$py" -c '
+import json, sys
+def walk(node):
+    if node.get("focused") and node.get("name") == sys.argv[1]:
+        sys.exit(0)
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        walk(child)
+walk(json.load(sys.stdin))
+sys.exit(1)' "$1"
+}
 # Types keys. wtype brings a keyboard of its own each time: the program needs
 # a moment to take its keymap before the first key, and the keys before the
 # keyboard goes.
@@ -123,22 +126,23 @@ desktop_id=$(basename "$(compgen -G "$here/../../res/desktop/*.desktop" | head -
 echo "native window, app_id $app_id, at $win_x,$win_y ${win_w}x$win_h"
 
 # A keyboard scan: two Tabs from "Zavřít" reach "Zahájit kontrolu".
-sleep 0.5
+wait_until focused "ORVEL Diagnostika" || fail "the main window did not get the keyboard"
 keys -k Tab -k Tab -k space
 await_window "Informace" >/dev/null || fail "the keyboard scan showed no completion box"
-sleep 0.3
+wait_until focused "Informace" || fail "the completion box did not get the keyboard"
 keys -k Return
 await_no_window "Informace" || fail "Enter did not dismiss the completion box"
-sleep 0.5
+wait_until focused "ORVEL Diagnostika" || fail "the main window did not get the keyboard back"
 grim "$artefacts/wayland_main.png"
 
 # The About box through the dialog's own system menu (Shift+F10, "o").
 keys -M shift -k F10 -m shift -s 500 o
 about=$(await_window "O aplikaci ORVEL Diagnostika") || fail "Shift+F10, o did not open the About box"
 [ "$(cut -f1 <<<"$about")" = "$desktop_id" ] || fail "the About box's app_id is not $desktop_id"
+wait_until focused "O aplikaci ORVEL Diagnostika" || fail "the About box did not get the keyboard"
 keys -k Return
 await_no_window "O aplikaci ORVEL Diagnostika" || fail "Enter did not close the About box"
-sleep 0.3
+wait_until focused "ORVEL Diagnostika" || fail "the main window did not get the keyboard back"
 
 # The pointer. The address (control 1005 at 109, 31 dialog units of 7 x 13
 # pixels) is at 191, 50 of the window's content.
@@ -150,15 +154,12 @@ point() {
   local before
   before=$(grep -c '^ok' "$work/pointer.log" || true)
   echo "$*" >&8
-  for _ in $(seq 50); do
-    [ "$(grep -c '^ok' "$work/pointer.log" || true)" -gt "$before" ] && return 0
-    sleep 0.1
-  done
+  taken() { [ "$(grep -c '^ok' "$work/pointer.log" || true)" -gt "$before" ]; }
+  wait_until taken && return 0
   cat "$work/pointer.log" >&2
   fail "the compositor did not take the pointer's '$*'"
 }
-for _ in $(seq 50); do grep -q '^ready' "$work/pointer.log" && break; sleep 0.1; done
-grep -q '^ready' "$work/pointer.log" || { cat "$work/pointer.log" >&2; fail "no virtual pointer"; }
+wait_until grep -q '^ready' "$work/pointer.log" || { cat "$work/pointer.log" >&2; fail "no virtual pointer"; }
 
 # Where the content is now, the window's decorations settled.
 main=$(settled_window "ORVEL Diagnostika") || fail "the main window did not settle"
@@ -192,40 +193,37 @@ tip_shows() {
 # The arrow, over the plain background.
 point move "$plain_x" $((plain_y + 2))
 point move "$plain_x" "$plain_y"
-sleep 0.3
-arrow=$(outline "$plain_x" "$plain_y")
-[ -n "$arrow" ] || fail "no pointer drawn over the dialog"
+arrow_drawn() { arrow=$(outline "$plain_x" "$plain_y") && [ -n "$arrow" ]; }
+wait_until arrow_drawn || fail "no pointer drawn over the dialog"
 
-# The hand: just moved onto the address, before its tooltip has had time
-# (half a second) to show.
-hand=""
-for _ in 1 2 3; do
+# The hand: just moved onto the address, looked at before its tooltip (half
+# a second later) shows; where the tooltip came first, the pointer leaves
+# for the plain background and comes back.
+tip_hidden() { ! tip_shows; }
+hand_drawn() { hand=$(outline "$label_x" "$label_y") && [ -n "$hand" ] && [ "$hand" != "$arrow" ]; }
+onto_the_address() {
+  point move "$plain_x" "$plain_y"
+  wait_until tip_hidden || fail "the tooltip stayed after the pointer left the address"
   point move $((label_x - 3)) "$label_y"
   point move "$label_x" "$label_y"
-  hand=$(outline "$label_x" "$label_y")
+  patience=10 wait_until hand_drawn || true
+}
+hand=""
+for _ in 1 2 3 4 5; do
+  onto_the_address
   tip_shows || break
   hand=""
-  point move "$plain_x" "$plain_y"
-  sleep 0.5
 done
 [ -n "$hand" ] || fail "the tooltip showed before the pointer could be looked at"
 [ "$hand" != "$arrow" ] || fail "the pointer over the address is the arrow"
 
 # Once the tooltip shows, the pointer must still be the hand. It shows after
-# half a second; a busy machine may take longer to draw it.
-# Should a hover go unseen, the pointer leaves and comes back, at most twice.
+# half a second; a busy machine may take longer to draw it. Should a hover
+# go unseen, the pointer leaves and comes back, at most twice.
 for attempt in 1 2 3; do
-  sleep 0.6
-  for _ in $(seq 20); do
-    tip_shows && break 2
-    sleep 0.1
-  done
+  patience=10 wait_until tip_shows && break
   [ "$attempt" = 3 ] && break
-  point move "$plain_x" "$plain_y"
-  sleep 0.5
-  point move $((label_x - 3)) "$label_y"
-  point move "$label_x" "$label_y"
-  hand=$(outline "$label_x" "$label_y")
+  onto_the_address
 done
 if ! tip_shows; then
   grim "$artefacts/wayland_no_tooltip.png"
@@ -241,11 +239,7 @@ fi
 # Esc ends the program, with status 0.
 point move "$plain_x" "$plain_y"
 keys -k Escape
-for _ in $(seq 50); do
-  running || break
-  sleep 0.1
-done
-running && fail "Esc did not end the program"
+wait_until ended || fail "Esc did not end the program"
 status=0
 wait "$app_pid" || status=$?
 app_pid=""

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 // Under ThreadSanitizer: Qt is not built with it, so what Qt's own threads
 // (its painting thread pool) do through the allocator and memmove is not
@@ -37,6 +41,15 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
   return true;
 }
 
+bool PumpQueued(int timeoutMs) {
+  // Posted events of one priority are carried out in the order they came:
+  // once a call posted now has run, everything before it has.
+  auto reached = std::make_shared<bool>(false);
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [reached] { *reached = true; }, Qt::QueuedConnection);
+  return PumpUntil([&] { return *reached; }, timeoutMs);
+}
+
 void TypeKey(BYTE virtualKey, BYTE modifier) {
   if (modifier) keybd_event(modifier, 0, 0, 0);
   keybd_event(virtualKey, 0, 0, 0);
@@ -62,26 +75,29 @@ struct Script {
   CDialog* dialog = nullptr;
   std::vector<std::function<void()>> steps;
   size_t next = 0;
-  int idleTicks = 0;
+  std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now();
 };
 Script* g_script = nullptr;
 
 constexpr UINT kTickMs = 20;
-constexpr int kGraceTicks = 150;  // 3 s after the last step
+
+bool PatienceUsedUp(const Script& script) {
+  return std::chrono::steady_clock::now() - script.since >= std::chrono::milliseconds(kPatienceMs);
+}
 
 void Tick(HWND, UINT, UINT_PTR, DWORD) {
   Script* script = g_script;
   if (!script || !::IsWindow(script->dialog->m_hWnd)) return;
   // The user acts on the dialog once the desktop has made it active.
-  if (script->next == 0 && GetActiveWindow() != script->dialog->m_hWnd && ++script->idleTicks < kGraceTicks) return;
-  if (script->next == 0) script->idleTicks = 0;
+  if (script->next == 0 && GetActiveWindow() != script->dialog->m_hWnd && !PatienceUsedUp(*script)) return;
   if (script->next < script->steps.size()) {
     // Taken before it runs: a step may run a loop in which the next ticks come.
     const size_t step = script->next++;
     script->steps[step]();
+    script->since = std::chrono::steady_clock::now();
     return;
   }
-  if (++script->idleTicks > kGraceTicks) ::EndDialog(script->dialog->m_hWnd, kScriptTimedOut);
+  if (PatienceUsedUp(*script)) ::EndDialog(script->dialog->m_hWnd, kScriptTimedOut);
 }
 
 }  // namespace

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QMessageBox>
+
+#include <atomic>
+#include <thread>
 #include <tuple>
 
 #include "app/about_box.h"
@@ -24,7 +29,7 @@ constexpr char kAboutCaption[] = "O aplikaci ORVEL Diagnostika";
 class AboutBox : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { StartWindowSystem(); }
-  void TearDown() override { EXPECT_TRUE(WaitForThreads(5000)); }
+  void TearDown() override { EXPECT_TRUE(WaitForThreads(kPatienceMs)); }
 
   static INT_PTR RunMain(CFileCheckDlg& dlg, std::vector<std::function<void()>> steps) {
     AfxGetApp()->m_pMainWnd = &dlg;
@@ -41,8 +46,8 @@ HWND ActiveAboutBox(HWND main) {
   return WindowText(active) == kAboutCaption ? active : nullptr;
 }
 
-// Waits a moment for an About box over `main`.
-HWND AwaitAboutBox(HWND main, int timeoutMs = 2000) {
+// Waits for an About box over `main`.
+HWND AwaitAboutBox(HWND main, int timeoutMs = kPatienceMs) {
   PumpUntil([&] { return ActiveAboutBox(main) != nullptr; }, timeoutMs);
   return ActiveAboutBox(main);
 }
@@ -111,7 +116,9 @@ TEST_F(AboutBox, OpensForTheAboutCommandsAlone) {
     HWND box = nullptr;
     const INT_PTR result = RunMain(dlg, {OpenAbout(dlg, c.command),
                                          [&] {
-                                           box = AwaitAboutBox(dlg.m_hWnd, c.opens ? 2000 : 300);
+                                           // The command has been carried out by now: where
+                                           // nothing opens, a short look is enough.
+                                           box = AwaitAboutBox(dlg.m_hWnd, c.opens ? kPatienceMs : 300);
                                            if (box) TypeKey(VK_ESCAPE);
                                          },
                                          [&] { dlg.EndDialog(IDOK); }});
@@ -350,7 +357,7 @@ TEST_F(AboutBox, F1AsksTheHelpEngineForTheActiveDialogsTopic) {
       c.press(dlg);
     });
     steps.push_back([&] {
-      PumpFor(50);
+      EXPECT_TRUE(PumpQueued()) << c.where;  // the key, and the help call it makes
       if (c.inAbout) TypeKey(VK_ESCAPE);
     });
     steps.push_back([&] { dlg.EndDialog(IDCANCEL); });
@@ -372,7 +379,7 @@ TEST_F(AboutBox, WithoutAHelpEngineF1SaysSo) {
   BoxRecorder boxes;
   CFileCheckDlg dlg;
   RunMain(dlg, {[&] { TypeKey(VK_F1); }, [&] {
-                  PumpFor(50);
+                  EXPECT_TRUE(PumpUntil([&] { return boxes.Count() > 0; }));
                   dlg.EndDialog(IDCANCEL);
                 }});
   const auto shown = boxes.Boxes();
@@ -467,6 +474,41 @@ TEST_F(AboutBox, ScanFillsTheListWhileTheBoxIsOpen) {
   EXPECT_TRUE(state.boxOpenAtEnd);
   EXPECT_EQ(state.rowsWhileOpen, kFiles);
   EXPECT_EQ(boxes.Count(), 1u);
+}
+
+// A worker's box that opens over the About box and is answered: the About
+// box takes the keyboard again, not the main dialog it has disabled (where
+// nothing else would give it back, the keys would reach no one).
+TEST_F(AboutBox, AWorkersBoxOverItGivesItTheKeyboardBack) {
+  CFileCheckDlg dlg;
+  CAboutBox about;
+  std::atomic<int> answer{-1};
+  std::thread worker;
+  HWND activeAfter = nullptr;
+  INT_PTR aboutResult = 0;
+  const auto boxUp = [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; };
+  RunMain(dlg, {[&] {
+                  aboutResult = RunModalScript(
+                      about, {[&] {
+                                worker = std::thread([&] {
+                                  answer = dlg.MessageBox("Prohledávání souborů bylo dokončeno", "Informace",
+                                                          MB_OK | MB_ICONINFORMATION);
+                                });
+                              },
+                              [&] {
+                                ASSERT_TRUE(PumpUntil(boxUp));
+                                TypeKey(VK_RETURN);
+                                EXPECT_TRUE(PumpUntil([&] { return answer != -1; }));
+                                PumpUntil([&] { return GetActiveWindow() == about.m_hWnd; });
+                                activeAfter = GetActiveWindow();
+                                TypeKey(VK_ESCAPE);
+                              }});
+                },
+                [&] { dlg.EndDialog(IDCANCEL); }});
+  worker.join();
+  EXPECT_EQ(answer, IDOK);
+  EXPECT_EQ(activeAfter, about.m_hWnd) << "the About box did not get the keyboard back";
+  EXPECT_EQ(aboutResult, IDCANCEL);
 }
 
 }  // namespace

@@ -148,7 +148,7 @@ TEST_F(Accessibility, AStaticThatTellsOfClicksIsALinkPressedAsByTheMouse) {
     ASSERT_NE(actions, nullptr);
     EXPECT_FALSE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
     actions->doAction(QAccessibleActionInterface::pressAction());
-    PumpFor(50);
+    EXPECT_TRUE(PumpQueued());
     EXPECT_EQ(dlg.clicks, 0);
 
     SetWindowLongA(link, GWL_STYLE, GetWindowLongA(link, GWL_STYLE) | LONG(SS_NOTIFY));
@@ -167,7 +167,7 @@ TEST_F(Accessibility, AStaticThatTellsOfClicksIsALinkPressedAsByTheMouse) {
     EXPECT_TRUE(iface->state().disabled);
     EXPECT_FALSE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
     actions->doAction(QAccessibleActionInterface::pressAction());
-    PumpFor(50);
+    EXPECT_TRUE(PumpQueued());
     EXPECT_EQ(dlg.clicks, 1);
     dlg.EndDialog(IDCANCEL);
   }});

@@ -2,12 +2,17 @@
 // UI thread carries out.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QMessageBox>
+
 #include <atomic>
 #include <future>
 #include <set>
 #include <thread>
 
 #include "app/file_check_dlg.h"
+#include "platform/qt/windows.h"
 #include "tests/support/box_recorder.h"
 #include "tests/support/ui.h"
 
@@ -44,6 +49,15 @@ LRESULT RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (std::this_thread::get_id() != g_uiThread) ++g_messagesElsewhere;
   return CallWindowProcA(g_listProc, window, message, wParam, lParam);
 }
+
+// The rows the list's view shows.
+int ShownRows(HWND list) {
+  const auto* view = qobject_cast<const QAbstractItemView*>(layer::Find(list)->widget);
+  return view ? view->model()->rowCount() : -1;
+}
+
+// Whether a message box is up.
+bool BoxUp() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; }
 
 void FillRows(HWND window, const std::string& tag, int rows) {
   CListCtrl list;
@@ -93,12 +107,12 @@ TEST_F(CrossThread, RowsNothingHandlesOnTheWayNeedNoUiThread) {
   CListCtrl list;
   ASSERT_TRUE(list.SubclassWindow(m_list));
   std::future<void> worker = std::async(std::launch::async, [&] { FillRows(m_list, "w", 300); });
-  const bool alone = worker.wait_for(10s) == std::future_status::ready;
+  const bool alone = worker.wait_for(60s) == std::future_status::ready;
   EXPECT_TRUE(alone) << "the worker waited for the UI thread";
   if (!alone) PumpUntil([&] { return worker.wait_for(0s) == std::future_status::ready; }, 60000);
   worker.get();
   // The rows' publishing, which the worker asked for, is the UI thread's.
-  PumpFor(100);
+  EXPECT_TRUE(PumpUntil([&] { return ShownRows(m_list) == 300; })) << ShownRows(m_list) << " rows shown";
   ASSERT_EQ(list.GetItemCount(), 300);
   for (int row = 0; row < 300; ++row) {
     EXPECT_EQ(std::string(list.GetItemText(row, 0)), "w-" + std::to_string(row));
@@ -193,7 +207,12 @@ TEST_F(CrossThread, EachThreadsCallsArriveInTheOrderItMadeThem) {
     });
   EXPECT_TRUE(PumpUntil([&] { return finished == kWorkers; }, 60000));
   for (auto& worker : workers) worker.join();
-  PumpFor(50);
+  // The calls posted last may still be waiting for the UI thread.
+  EXPECT_TRUE(PumpUntil([&] {
+    for (const auto& received : g_received)
+      if (received.size() < kCalls) return false;
+    return true;
+  }));
   std::vector<WPARAM> expected(kCalls);
   for (WPARAM i = 0; i < kCalls; ++i) expected[i] = i;
   for (int w = 0; w < kWorkers; ++w) EXPECT_EQ(g_received[size_t(w)], expected) << "worker " << w;
@@ -208,7 +227,7 @@ int g_ticks = 0;
 
 void AnswerWhenDone(HWND, UINT, UINT_PTR, DWORD) {
   g_boxOpen = true;
-  if (g_workerDone || ++g_ticks == 500) {
+  if (g_workerDone || ++g_ticks == kPatienceMs / 10) {
     g_ticks = 1000;
     TypeKey(VK_RETURN);
   }
@@ -242,7 +261,7 @@ HWND g_boxOwner{};
 
 void AnswerWhenAfterBoxRan(HWND, UINT, UINT_PTR, DWORD) {
   if (g_ticks < 0) return;
-  if (g_afterBoxRan || ++g_ticks == 300) {
+  if (g_afterBoxRan || ++g_ticks == kPatienceMs / 10) {
     g_boxTimedOut = !g_afterBoxRan;
     g_ticks = -1;
     TypeKey(VK_RETURN);
@@ -276,7 +295,7 @@ TEST_F(CrossThread, ACallAfterAPostedBoxIsCarriedOutWhileTheBoxIsUp) {
     PostMessageA(m_list, kOpenBox, 0, 0);
     answer = SendMessageA(m_list, kAfterBox, 0, 0);
   });
-  EXPECT_TRUE(PumpUntil([&] { return answer != -1 && g_boxClosed; }, 10000));
+  EXPECT_TRUE(PumpUntil([&] { return answer != -1 && g_boxClosed; }));
   worker.join();
   EXPECT_EQ(answer, 1);
   EXPECT_FALSE(g_boxTimedOut) << "the call waited for the box to close";
@@ -290,14 +309,14 @@ TEST_F(CrossThread, ADestroyedWindowAnswersAtOnceWithoutTheUiThread) {
                                 MessageBoxA(m_dialog, "gone", "Informace", MB_OK), PostMessageA(m_list, WM_NULL, 0, 0),
                                 GetWindowLongA(m_list, GWL_STYLE)};
   });
-  ASSERT_EQ(answers.wait_for(10s), std::future_status::ready);
+  ASSERT_EQ(answers.wait_for(60s), std::future_status::ready);
   EXPECT_EQ(answers.get(), (std::vector<LRESULT>{0, FALSE, 0, FALSE, 0}));
 }
 
 TEST_F(CrossThread, AWorkersBoxWaitsForTheUser) {
   std::atomic<int> answer{-1};
   std::thread worker([&] { answer = MessageBoxA(m_dialog, "Prohledávání", "Informace", MB_OK | MB_ICONINFORMATION); });
-  PumpFor(300);
+  EXPECT_TRUE(PumpUntil(BoxUp));
   EXPECT_EQ(answer, -1);  // the box is up and the worker waits
   TypeKey(VK_RETURN);
   EXPECT_TRUE(PumpUntil([&] { return answer != -1; }));
@@ -308,7 +327,7 @@ TEST_F(CrossThread, AWorkersBoxWaitsForTheUser) {
 TEST_F(CrossThread, AWorkersBoxEndsWithItsOwner) {
   std::atomic<int> answer{-1};
   std::thread worker([&] { answer = MessageBoxA(m_dialog, "Prohledávání", "Informace", MB_OK); });
-  PumpFor(300);
+  EXPECT_TRUE(PumpUntil(BoxUp));
   EXPECT_EQ(answer, -1);
   DestroyWindow(m_dialog);
   EXPECT_TRUE(PumpUntil([&] { return answer != -1; }));
@@ -339,7 +358,7 @@ TEST_F(CrossThread, ClosingTheDialogWhileAWorkerFillsTheList) {
                                                 TypeKey(VK_ESCAPE);
                                               }});
   EXPECT_EQ(result, IDCANCEL);
-  ASSERT_EQ(worker.wait_for(10s), std::future_status::ready);
+  ASSERT_EQ(worker.wait_for(60s), std::future_status::ready);
   EXPECT_EQ(worker.get(), 0);
   EXPECT_EQ(boxes.Count(), 0u);
 }

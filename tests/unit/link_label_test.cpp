@@ -78,9 +78,27 @@ class HostDialog : public CDialog {
  public:
   HostDialog() : CDialog(IDD_MAIN) {}
   TestLabel link;
+  // How often the introduction's static asked for its colours: it paints.
+  int introPaints = 0;
+
+  // Repaints a corner of the introduction, away from the link, and waits
+  // until it has painted: every repaint asked for before has been carried
+  // out by then, in the same pass.
+  bool RepaintsDone() {
+    if (!PumpQueued()) return false;
+    const HWND intro = ::GetDlgItem(m_hWnd, IDC_STATIC);
+    const int before = introPaints;
+    const RECT corner{0, 0, 8, 8};
+    ::InvalidateRect(intro, &corner, TRUE);
+    return PumpUntil([&] { return introPaints > before; });
+  }
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override { DDX_Control(pDX, IDC_SUPPORT_LINK, link); }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_CTLCOLORSTATIC && reinterpret_cast<HWND>(lParam) == ::GetDlgItem(m_hWnd, IDC_STATIC)) ++introPaints;
+    return CDialog::WindowProc(message, wParam, lParam);
+  }
 };
 
 class LinkLabel : public ::testing::Test {
@@ -365,7 +383,7 @@ TEST_F(LinkLabel, PointerLeavingOrDeactivationEndsTheHover) {
     ASSERT_TRUE(PumpUntil([&] { return label.m_bHovering != FALSE; }));
     EXPECT_EQ(GetCapture(), label.m_hWnd);
     EXPECT_EQ(GetCursor(), label.m_hHandCursor);
-    EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(label.m_tip.m_hWnd) != FALSE; }, 3000)) << "no tooltip";
+    EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(label.m_tip.m_hWnd) != FALSE; })) << "no tooltip";
 
     SetCursorPos(away.x, away.y);
     ASSERT_TRUE(PumpUntil([&] { return !label.m_bHovering; }));
@@ -444,7 +462,7 @@ TEST_F(LinkLabel, ClickOpensTheTargetOrBeepsAndTellsWhy) {
     EXPECT_EQ(boxes.Boxes()[0].text,
               "Unable to open hyperlink:\n\nThere is no application associated\nwith the given filename extension.");
     EXPECT_EQ(boxes.Boxes()[0].type, MB_OK | MB_ICONEXCLAMATION);
-    PumpFor(100);
+    EXPECT_TRUE(host.RepaintsDone());
     EXPECT_EQ(label.painted.size(), paintedBefore) << "a failed click asked for a repaint";
     Repaint(label.m_hWnd);
     ASSERT_GT(label.painted.size(), paintedBefore);
@@ -503,7 +521,7 @@ TEST_F(LinkLabel, ClicksMadeWhileAnOpenIsUnderWayAreDropped) {
     // the first one runs, while the UI thread waits for it.
     std::atomic<bool> queued{false};
     std::thread user([&, events = clicks(3)] {
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
       while (Launched(log).empty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       for (QEvent* e : events) QCoreApplication::postEvent(widget, e);
@@ -513,7 +531,7 @@ TEST_F(LinkLabel, ClicksMadeWhileAnOpenIsUnderWayAreDropped) {
     const bool queuedDuringTheWait = queued;
     user.join();
     ASSERT_TRUE(queuedDuringTheWait) << "the clicks came only after the wait";
-    PumpFor(300);
+    EXPECT_TRUE(PumpQueued());
     EXPECT_EQ(Launched(log).size(), 1u);
     EXPECT_TRUE(label.m_bVisited) << "a launcher still running counts as started";
     EXPECT_EQ(boxes.Count(), 0u);
@@ -521,7 +539,7 @@ TEST_F(LinkLabel, ClicksMadeWhileAnOpenIsUnderWayAreDropped) {
 
     for (QEvent* e : clicks(1)) QCoreApplication::postEvent(widget, e);
     EXPECT_TRUE(PumpUntil([&] { return Launched(log).size() == 2; }));
-    PumpFor(300);
+    EXPECT_TRUE(PumpQueued());
     EXPECT_EQ(Launched(log).size(), 2u);
     host.EndDialog(IDOK);
   }});
@@ -565,7 +583,7 @@ TEST_F(LinkLabel, ClicksInALoopOpenedAfterTheWaitStillCount) {
     DiscardClicksMadeWhileBusy();
     EXPECT_TRUE(nestedLoopRan);
     EXPECT_EQ(FakeShell::calls, 1) << "the click in the nested loop opens, the one made while busy does not";
-    PumpFor(100);
+    EXPECT_TRUE(PumpQueued());
     EXPECT_EQ(FakeShell::calls, 1);
     host.EndDialog(IDOK);
   }});

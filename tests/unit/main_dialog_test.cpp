@@ -209,7 +209,7 @@ TEST_F(MainDialog, ClosesByEveryRoute) {
          TypeKey(VK_TAB);
          TypeKey(VK_TAB);
          TypeKey(VK_RETURN);
-         PumpFor(50);
+         EXPECT_TRUE(PumpQueued());
          EXPECT_EQ(GetFocus(), GetDlgItem(d.m_hWnd, IDC_START_CHECK));
          EXPECT_TRUE(IsWindowVisible(d.m_hWnd));
          TypeKey(VK_ESCAPE);
@@ -221,7 +221,7 @@ TEST_F(MainDialog, ClosesByEveryRoute) {
     EXPECT_EQ(RunModalScript(dlg, {[&] { c.act(dlg); }}), c.result) << c.route;
     EXPECT_FALSE(IsWindow(dlg.m_hWnd)) << c.route;
     // A scan the Enter started may still hold the dialog.
-    EXPECT_TRUE(WaitForThreads(5000));
+    EXPECT_TRUE(WaitForThreads(kPatienceMs));
   }
 }
 

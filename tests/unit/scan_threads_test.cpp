@@ -31,7 +31,7 @@ class Scan : public ::testing::Test {
                 "\"CommonFilesDir\"=\"" + m_dir.path() + "/common\"\n");
   }
   void TearDown() override {
-    EXPECT_TRUE(WaitForThreads(5000));
+    EXPECT_TRUE(WaitForThreads(kPatienceMs));
     unsetenv("ORVEL_REGISTRY");
   }
   void UseRegistry(const std::string& text) {
@@ -196,8 +196,9 @@ TEST_F(Scan, AClickWhileAScanRunsIsIgnored) {
                        [&] {
                          ASSERT_TRUE(PumpUntil([] { return g_boxUp.load(); }));
                          ClickStart(dlg);  // the completion box is still up
-                         PumpFor(50);
+                         // A second scan would be counted as soon as it was started.
                          EXPECT_EQ(RunningThreadCount(), 1);
+                         EXPECT_TRUE(PumpQueued());
                          EXPECT_EQ(dlg.m_fileList.GetItemCount(), 1);
                          g_releaseBox = true;
                          EXPECT_TRUE(PumpUntil([] { return RunningThreadCount() == 0; }));
@@ -222,7 +223,7 @@ TEST_F(Scan, ClosingTheDialogMidScanStopsTheWorkerWithoutABox) {
     }});
     // The worker sees the list gone and ends; the program's own bound (a
     // second) is checked end to end, this only asks that it ends at all.
-    EXPECT_TRUE(WaitForThreads(5000));
+    EXPECT_TRUE(WaitForThreads(kPatienceMs));
   }
   EXPECT_EQ(boxes.Count(), 0u);
 }

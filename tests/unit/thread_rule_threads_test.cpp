@@ -43,7 +43,7 @@ LRESULT OnWorker(const std::function<LRESULT()>& call) {
     answer = call();
     done = true;
   });
-  const bool finished = PumpUntil([&] { return done.load(); }, 10000);
+  const bool finished = PumpUntil([&] { return done.load(); });
   worker.join();
   EXPECT_TRUE(finished);
   return answer;

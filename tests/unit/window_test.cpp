@@ -344,7 +344,7 @@ TEST_F(ListView, AClickSelectsTheWholeRowAndATitleClickSortsNothing) {
   m_list.InsertItem(1, "a");
   m_list.InsertItem(2, "c");
   for (int c = 0; c < 4; ++c) m_list.SetColumnWidth(c, LVSCW_AUTOSIZE_USEHEADER);
-  PumpFor(100);
+  EXPECT_TRUE(PumpQueued());
   RECT row{};
   ASSERT_TRUE(SendMessageA(m_list.m_hWnd, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row)));
   // In the last column, far from the row's name.
@@ -354,7 +354,7 @@ TEST_F(ListView, AClickSelectsTheWholeRowAndATitleClickSortsNothing) {
 
   const HWND header = reinterpret_cast<HWND>(SendMessageA(m_list.m_hWnd, LVM_GETHEADER, 0, 0));
   Click(header, 5, 5);
-  PumpFor(50);
+  EXPECT_TRUE(PumpQueued());
   EXPECT_EQ(m_list.GetItemText(0, 0), "b");
   EXPECT_EQ(m_list.GetItemText(1, 0), "a");
   EXPECT_EQ(m_list.GetItemText(2, 0), "c");
