@@ -26,8 +26,12 @@ BOOL CStdioFile::Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pErr
 void CStdioFile::WriteString(LPCSTR lpsz) {
   if (!lpsz || (!m_bOpen && !m_pStream)) return;
   const auto put = [&](std::string_view bytes) {
-    if (m_pStream) std::fwrite(bytes.data(), 1, bytes.size(), m_pStream);
-    else m_replacement.Append(bytes);
+    if (m_pStream) {
+      std::fwrite(bytes.data(), 1, bytes.size(), m_pStream);
+    } else if (const int error = m_replacement.Append(bytes)) {
+      m_bOpen = false;
+      throw CFileException(CFileException::CauseFromErrno(error), error, m_strFileName, CFileException::writing);
+    }
   };
   std::string_view rest(lpsz);
   for (size_t lineEnd; m_bText && (lineEnd = rest.find('\n')) != std::string_view::npos;) {

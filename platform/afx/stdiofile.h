@@ -33,7 +33,8 @@ class CStdioFile : public CFile {
   BOOL Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pError = nullptr);
   // The name that failures are told with.
   void SetFilePath(LPCSTR lpszNewName) { m_strFileName = lpszNewName; }
-  // Writes the text; in text mode each "\n" goes out as "\r\n".
+  // Writes the text; in text mode each "\n" goes out as "\r\n". Throws
+  // CFileException when the file cannot take it; the file is then discarded.
   void WriteString(LPCSTR lpsz);
   // Puts the file in place (or flushes the stream). Throws CFileException
   // when that fails; a file opened by name then keeps its earlier bytes.

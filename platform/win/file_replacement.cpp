@@ -10,6 +10,9 @@
 
 namespace {
 
+// Beside the destination, the contents go out a buffer at a time.
+constexpr size_t kWriteBuffer = 64 * 1024;
+
 std::string DirectoryOf(const std::string& path) {
   const auto slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -53,11 +56,12 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-// From the file's start, or (a device or FIFO) where it stands.
-int WriteAll(int fd, const std::string& bytes, bool atStart = true) {
+// At `offset` in the file, or (a device or FIFO, kAsItStands) where it stands.
+constexpr off_t kAsItStands = -1;
+int WriteAll(int fd, const std::string& bytes, off_t offset) {
   for (size_t done = 0; done < bytes.size();) {
-    const ssize_t n = atStart ? pwrite(fd, bytes.data() + done, bytes.size() - done, off_t(done))
-                              : write(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t n = offset == kAsItStands ? write(fd, bytes.data() + done, bytes.size() - done)
+                                            : pwrite(fd, bytes.data() + done, bytes.size() - done, offset + off_t(done));
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -127,8 +131,24 @@ int FileReplacement::Commit() {
   return error;
 }
 
+int FileReplacement::Append(std::string_view bytes) {
+  if (m_fd < 0) return EBADF;
+  m_contents.append(bytes);
+  return !m_temporary.empty() && m_contents.size() >= kWriteBuffer ? WriteOutBeside() : 0;
+}
+
+int FileReplacement::WriteOutBeside() {
+  if (const int error = WriteAll(m_fd, m_contents, m_written)) {
+    Discard();
+    return error;
+  }
+  m_written += off_t(m_contents.size());
+  m_contents.clear();
+  return 0;
+}
+
 int FileReplacement::CommitBeside() {
-  int error = WriteAll(m_fd, m_contents);
+  int error = WriteOutBeside();
   if (!error) error = Sync(m_fd);
   if (close(std::exchange(m_fd, -1)) != 0 && !error) error = errno;
   if (!error && rename(m_temporary.c_str(), m_target.c_str()) != 0) error = errno;
@@ -139,7 +159,7 @@ int FileReplacement::CommitBeside() {
 int FileReplacement::CommitInPlace() {
   struct stat before;
   if (fstat(m_fd, &before) != 0) return errno;
-  if (!S_ISREG(before.st_mode)) return WriteAll(m_fd, m_contents, false);
+  if (!S_ISREG(before.st_mode)) return WriteAll(m_fd, m_contents, kAsItStands);
   // Every block the contents need is the file's before its first byte
   // changes; a reservation that fails takes back what it added.
   if (!m_contents.empty()) {
@@ -148,7 +168,7 @@ int FileReplacement::CommitInPlace() {
       return error;
     }
   }
-  int error = WriteAll(m_fd, m_contents);
+  int error = WriteAll(m_fd, m_contents, 0);
   if (!error && ftruncate(m_fd, off_t(m_contents.size())) != 0) error = errno;
   if (!error) error = Sync(m_fd);
   if (close(std::exchange(m_fd, -1)) != 0 && !error) error = errno;
@@ -161,4 +181,5 @@ void FileReplacement::Discard() {
   if (!m_temporary.empty()) unlink(m_temporary.c_str());
   m_temporary.clear();
   m_contents.clear();
+  m_written = 0;
 }

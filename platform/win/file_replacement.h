@@ -24,6 +24,8 @@
 // Other links are followed, so the file they name is replaced, not the link.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -38,8 +40,11 @@ class FileReplacement {
   // `path` as it is on disk. 0, or the errno that tells why it cannot be
   // written (see above).
   int Open(const std::string& path);
-  // Adds to the new contents, which are kept until Commit().
-  void Append(std::string_view bytes) { m_contents.append(bytes); }
+  // Adds to the new contents. Written in place, they are all kept until
+  // Commit(); beside the destination they go to the temporary file a buffer
+  // at a time. 0, or the errno of a write that failed, after which the
+  // replacement is discarded.
+  int Append(std::string_view bytes);
   // Puts the contents in place; 0, or the errno of the failure, after which
   // the destination keeps its earlier bytes (short of an in-place write
   // failing inside space already reserved). Closes the replacement either way.
@@ -47,6 +52,7 @@ class FileReplacement {
 
  private:
   int OpenInPlace(const std::string& path, int flags = 0);
+  int WriteOutBeside();
   int CommitBeside();
   int CommitInPlace();
   void Discard();
@@ -54,5 +60,6 @@ class FileReplacement {
   int m_fd = -1;              // the temporary file, or the destination itself in place
   std::string m_target;       // the destination, links followed
   std::string m_temporary;    // the file beside it; empty when writing in place
-  std::string m_contents;
+  std::string m_contents;     // not yet written
+  off_t m_written = 0;        // what the temporary file holds already
 };
