@@ -58,8 +58,10 @@ done
 # the window shows on X. The connections to the X server and their ends are
 # traced.
 start_display
+# LeakSanitizer cannot run under ptrace: a sanitized build's leak check is off here.
 strace -qq -e trace=connect,close -o "$work/trace" \
   env -u QT_QPA_PLATFORM -u WAYLAND_SOCKET -u XDG_SESSION_TYPE XDG_RUNTIME_DIR="$work/runtime" \
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
   WAYLAND_DISPLAY=wayland-gone ORVEL_REGISTRY="$work/registry.reg" "$bin" >"$work/app.log" 2>&1 &
 app_pid=$!
 focus_main_window "gone compositor, live X server"

@@ -115,7 +115,14 @@ sys.exit(1)' "$1"
 # keyboard goes.
 keys() { wtype -s 300 "$@" -s 300; }
 
-env -u QT_QPA_PLATFORM -u DISPLAY ORVEL_REGISTRY="$work/registry.reg" "$bin" >"$work/app.log" 2>&1 &
+# Under AddressSanitizer the toolkit is kept from loading its OpenGL client
+# integration: Mesa's software driver, which that loads, leaks 128 bytes and
+# is unloaded before the leak check, so the report names no module that a
+# suppression could match. The window itself draws without OpenGL either way.
+sanitized=()
+ldd "$bin" 2>/dev/null | grep -q libasan && sanitized=(QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none)
+env -u QT_QPA_PLATFORM -u DISPLAY ${sanitized[@]+"${sanitized[@]}"} ORVEL_REGISTRY="$work/registry.reg" "$bin" \
+  >"$work/app.log" 2>&1 &
 app_pid=$!
 
 main=$(await_window "ORVEL Diagnostika") || fail "the main window did not appear on Wayland"
