@@ -377,11 +377,11 @@ void StopUiCallPump() {
 
 BOOL IsUiThread() { return layer::t_isUiThread; }
 
-void layer::ReportOffUiThreadCall(const std::source_location& where) {
+void layer::ReportOffUiThreadCall(const CallSite& where) {
   static std::mutex mutex;
   static std::set<std::pair<std::string, unsigned>> reported;
   std::lock_guard lock(mutex);
-  if (!reported.emplace(where.file_name(), where.line()).second) return;
+  if (!reported.emplace(where.file, where.line).second) return;
   std::fprintf(stderr, "%s: %s (%s:%u) is for the UI thread only and was called on another; it answered as it fails\n",
-               program_invocation_short_name, where.function_name(), where.file_name(), unsigned(where.line()));
+               program_invocation_short_name, where.function, where.file, where.line);
 }

@@ -3,7 +3,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <source_location>
 #include <unordered_set>
 #include <utility>
 
@@ -124,17 +123,28 @@ inline constexpr bool kOffUiThreadCallsReported = true;
 #else
 inline constexpr bool kOffUiThreadCallsReported = false;
 #endif
-void ReportOffUiThreadCall(const std::source_location& where);
+// Where a call was made: as a default argument, its caller's place (what
+// std::source_location gives, which not every compiler here has).
+struct CallSite {
+  static CallSite Current(const char* function = __builtin_FUNCTION(), const char* file = __builtin_FILE(),
+                          unsigned line = __builtin_LINE()) {
+    return {function, file, line};
+  }
+  const char* function;
+  const char* file;
+  unsigned line;
+};
+void ReportOffUiThreadCall(const CallSite& where);
 
 template <class F>
-auto UiThreadOnly(F&& fn, const std::source_location& where = std::source_location::current()) {
+auto UiThreadOnly(F&& fn, const CallSite& where = CallSite::Current()) {
   if (IsUiThread()) return fn();
   if constexpr (kOffUiThreadCallsReported) ReportOffUiThreadCall(where);
   return decltype(fn())();
 }
 
 template <class R, class F>
-R UiThreadOnly(R failed, F&& fn, const std::source_location& where = std::source_location::current()) {
+R UiThreadOnly(R failed, F&& fn, const CallSite& where = CallSite::Current()) {
   if (IsUiThread()) return R(fn());
   if constexpr (kOffUiThreadCallsReported) ReportOffUiThreadCall(where);
   return failed;

@@ -95,7 +95,7 @@ auto AnyThread(HWND window, F&& fn) {
 }
 
 template <class F>
-auto UiThreadOnly(HWND window, F&& fn, const std::source_location& where = std::source_location::current()) {
+auto UiThreadOnly(HWND window, F&& fn, const CallSite& where = CallSite::Current()) {
   return UiThreadOnly([&] { return WithRecord(window, fn); }, where);
 }
 
