@@ -42,8 +42,11 @@ constexpr Offset kDataRva = 0, kDataSize = 4;
 constexpr DWORD kVersionType = 16;
 }  // namespace pe
 
-// Reads from a file through a small window that one pread() fills, so that
-// neighbouring reads (headers, directory entries) cost one call.
+// Reads from a file through a small window that one pread() fills from the
+// first byte asked for, so that neighbouring reads (the headers, a resource
+// directory's entries) cost one call. The window is small because copying
+// is what a read costs most: the headers and the resource tree of a typical
+// image each fit in one kilobyte, and a version resource is read exactly.
 class FileWindow : public BoundedReads<FileWindow> {
  public:
   explicit FileWindow(int fd) : m_fd(fd) {}
@@ -53,27 +56,15 @@ class FileWindow : public BoundedReads<FileWindow> {
     if (offset > UINT64_MAX - size || offset + size > std::uint64_t(INT64_MAX)) return false;
     const auto inWindow = [&] { return offset >= m_start && offset + size <= m_start + m_filled; };
     if (!inWindow()) {
-      if (size > kPage) {
-        // Too big for the window (a large section table or resource): read it directly.
-        auto* dest = static_cast<BYTE*>(out);
-        std::size_t done = 0;
-        while (done < size) {
-          const ssize_t got = pread(m_fd, dest + done, size - done, off_t(offset + done));
-          if (got < 0 && errno == EINTR) continue;
-          if (got <= 0) return false;
-          done += size_t(got);
-        }
-        return true;
-      }
-      const std::uint64_t start = offset & ~std::uint64_t(kPage - 1);
-      if (!Fill(start, offset + size - start > kPage ? 2 * kPage : kPage) || !inWindow()) return false;
+      if (size > sizeof m_buffer) return ReadAll(offset, size, static_cast<BYTE*>(out));
+      if (!Fill(offset, std::max(size, kAhead)) || !inWindow()) return false;
     }
     std::memcpy(out, m_buffer + (offset - m_start), size);
     return true;
   }
 
  private:
-  static constexpr std::size_t kPage = 4096;
+  static constexpr std::size_t kAhead = 1024;
 
   // One pread(); a short one means the end of the file, and the window then
   // holds what there is.
@@ -88,11 +79,23 @@ class FileWindow : public BoundedReads<FileWindow> {
     return true;
   }
 
+  // Too big for the window (a large section table or resource): straight
+  // into the caller's buffer.
+  bool ReadAll(std::uint64_t offset, std::size_t size, BYTE* out) const {
+    for (std::size_t done = 0; done < size;) {
+      const ssize_t got = pread(m_fd, out + done, size - done, off_t(offset + done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      done += std::size_t(got);
+    }
+    return true;
+  }
+
   int m_fd;
   // Only a cache of the file's bytes: filling it changes nothing a read sees.
   mutable std::uint64_t m_start = 0;
   mutable std::size_t m_filled = 0;
-  alignas(16) mutable BYTE m_buffer[2 * kPage];
+  alignas(16) mutable BYTE m_buffer[4096];
 };
 
 // A PE image in a file. Its own reads are at RVAs; m_file's at file offsets.
@@ -183,6 +186,7 @@ class Image : public BoundedReads<Image> {
     std::vector<BYTE> bytes(*sectionCount * pe::kSectionHeaderSize);
     if (!m_file.Read(optional + *optionalSize, bytes.size(), bytes.data())) return Fail(ERROR_BAD_FORMAT);
     const ByteReader table(bytes.data(), bytes.size());  // all of it there: no field read below fails
+    m_sections.reserve(*sectionCount);
     for (std::uint64_t h = 0; h < bytes.size(); h += pe::kSectionHeaderSize) {
       const DWORD virtualSize = *table.Dword(h + pe::kVirtualSize), start = *table.Dword(h + pe::kVirtualAddress);
       const DWORD rawSize = *table.Dword(h + pe::kSizeOfRawData), rawOffset = *table.Dword(h + pe::kPointerToRawData);
@@ -193,9 +197,10 @@ class Image : public BoundedReads<Image> {
     }
     // In address order, each section ending where the next one begins: the
     // loader puts the next section there. Lookups are then a binary search,
-    // however many sections a file declares.
-    std::stable_sort(m_sections.begin(), m_sections.end(),
-                     [](const Section& a, const Section& b) { return a.start < b.start; });
+    // however many sections a file declares. Linkers write them in order.
+    const auto byStart = [](const Section& a, const Section& b) { return a.start < b.start; };
+    if (!std::is_sorted(m_sections.begin(), m_sections.end(), byStart))
+      std::stable_sort(m_sections.begin(), m_sections.end(), byStart);
     for (std::size_t i = 0; i + 1 < m_sections.size(); ++i)
       m_sections[i].end = std::min(m_sections[i].end, m_sections[i + 1].start);
     std::erase_if(m_sections, [](const Section& s) { return s.end <= s.start; });
