@@ -219,7 +219,7 @@ class NameBlocks {
 // search holds every entry of its folder, hundreds of thousands of them in a
 // large one, so an entry is kept small.
 struct FolderEntry {
-  const char* name = "";    // delivered, 1250
+  std::string_view name;    // delivered, 1250
   const char* onDisk = "";  // the name in the folder: `name` itself where the bytes are the same
   bool exact = true;        // whether `name` converts back to `onDisk` by itself
   DWORD attributes = 0;
@@ -284,9 +284,9 @@ void RememberNames(const FolderId& folder, const std::deque<FolderEntry>& entrie
   RememberedNames names;
   for (size_t i = 0; i < entries.size();) {
     size_t same = i + 1;
-    while (same < entries.size() && std::strcmp(entries[same].name, entries[i].name) == 0) ++same;
-    if (same - i > 1) names[entries[i].name] = std::nullopt;
-    else if (!entries[i].exact) names[entries[i].name] = entries[i].onDisk;
+    while (same < entries.size() && entries[same].name == entries[i].name) ++same;
+    if (same - i > 1) names[std::string(entries[i].name)] = std::nullopt;
+    else if (!entries[i].exact) names[std::string(entries[i].name)] = entries[i].onDisk;
     i = same;
   }
   DeliveredNames::Remember(folder, std::move(names));
@@ -308,7 +308,7 @@ class Search final : public KernelObject {
     data->ftLastWriteTime = e.written;
     data->nFileSizeHigh = DWORD(e.size >> 32);
     data->nFileSizeLow = DWORD(e.size);
-    std::memcpy(data->cFileName, e.name, std::min<size_t>(std::strlen(e.name), MAX_PATH - 1));
+    std::memcpy(data->cFileName, e.name.data(), std::min<size_t>(e.name.size(), MAX_PATH - 1));
     return true;
   }
 
