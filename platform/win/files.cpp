@@ -227,8 +227,10 @@ struct FolderEntry {
   std::uint64_t size = 0;
 };
 
-// A folder's entries: a deque grows without copying those it holds.
+// A folder's entries, and the folder they are looked up in: a deque grows
+// without copying those it holds.
 struct Listing {
+  UniqueFd folder;
   std::deque<FolderEntry> entries;
   NameBlocks names;
 };
@@ -255,28 +257,6 @@ bool LookAt(int folder, FolderEntry* entry) {
   return true;
 }
 
-// Looks at every entry; an entry that is gone keeps no attributes. Each look
-// is a system call of its own, so a large folder is shared with a second
-// thread: the scan's other core has nothing to do while the folder is read.
-void LookAtAll(int folder, std::deque<FolderEntry>& entries) {
-  const auto lookAt = [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i)
-      if (!LookAt(folder, &entries[i])) entries[i].attributes = 0;
-  };
-  constexpr size_t kShared = 1000;
-  const size_t half = entries.size() >= kShared ? entries.size() / 2 : entries.size();
-  std::thread helper;
-  if (half < entries.size()) {
-    try {
-      helper = std::thread(lookAt, half, entries.size());
-    } catch (const std::system_error&) {
-      lookAt(half, entries.size());
-    }
-  }
-  lookAt(0, half);
-  if (helper.joinable()) helper.join();
-}
-
 // Remembers which file each delivered name of the folder stands for, where
 // the name alone does not tell. `entries` is in delivery order, so entries
 // that share a name stand side by side.
@@ -292,33 +272,77 @@ void RememberNames(const FolderId& folder, const std::deque<FolderEntry>& entrie
   DeliveredNames::Remember(folder, std::move(names));
 }
 
+// A search delivers its folder's entries in order, each looked at (its
+// attributes, times and size) just before: by the thread that asks for it, or
+// already by a helper that runs ahead through a large folder on the core the
+// scan leaves idle. Whichever comes first looks; the other waits or takes
+// what it found. An entry gone by then is not delivered.
 class Search final : public KernelObject {
  public:
-  explicit Search(Listing listing) : m_listing(std::move(listing)) {}
+  explicit Search(Listing listing)
+      : m_listing(std::move(listing)), m_state(std::make_unique<std::atomic<std::uint8_t>[]>(m_listing.entries.size())) {
+    constexpr size_t kWorthAHelper = 256;
+    if (m_listing.entries.size() < kWorthAHelper) return;
+    try {
+      m_helper = std::thread([this] {
+        for (size_t i = 0; i < m_listing.entries.size() && !m_closing.load(std::memory_order_relaxed); ++i)
+          LookAtOnce(i);
+      });
+    } catch (const std::system_error&) {
+      // Every entry is then looked at as it is delivered.
+    }
+  }
+  ~Search() override {
+    m_closing = true;
+    if (m_helper.joinable()) m_helper.join();
+  }
 
   // Fills `data` with the next entry; false at the end.
   bool Next(WIN32_FIND_DATAA* data) {
-    const size_t i = m_next.fetch_add(1);
-    if (i >= m_listing.entries.size()) return false;
-    const FolderEntry& e = m_listing.entries[i];
-    *data = WIN32_FIND_DATAA{};
-    data->dwFileAttributes = e.attributes;
-    data->ftCreationTime = e.created;
-    data->ftLastAccessTime = e.accessed;
-    data->ftLastWriteTime = e.written;
-    data->nFileSizeHigh = DWORD(e.size >> 32);
-    data->nFileSizeLow = DWORD(e.size);
-    std::memcpy(data->cFileName, e.name.data(), std::min<size_t>(e.name.size(), MAX_PATH - 1));
-    return true;
+    for (;;) {
+      const size_t i = m_next.fetch_add(1);
+      if (i >= m_listing.entries.size()) return false;
+      if (!LookAtOnce(i)) m_state[i].wait(kLooking, std::memory_order_acquire);
+      const FolderEntry& e = m_listing.entries[i];
+      if (e.attributes == 0) continue;
+      *data = WIN32_FIND_DATAA{};
+      data->dwFileAttributes = e.attributes;
+      data->ftCreationTime = e.created;
+      data->ftLastAccessTime = e.accessed;
+      data->ftLastWriteTime = e.written;
+      data->nFileSizeHigh = DWORD(e.size >> 32);
+      data->nFileSizeLow = DWORD(e.size);
+      std::memcpy(data->cFileName, e.name.data(), std::min<size_t>(e.name.size(), MAX_PATH - 1));
+      return true;
+    }
   }
 
  private:
-  const Listing m_listing;
+  enum : std::uint8_t { kNotLooked, kLooking, kLooked };
+
+  // Looks at entry `i` unless another thread has begun to: true when this
+  // thread did, or it had been done. The folder's own "." and ".." are
+  // folders even where they cannot be looked at.
+  bool LookAtOnce(size_t i) {
+    std::uint8_t state = kNotLooked;
+    if (!m_state[i].compare_exchange_strong(state, kLooking, std::memory_order_acquire)) return state == kLooked;
+    FolderEntry& entry = m_listing.entries[i];
+    if (!LookAt(m_listing.folder.get(), &entry)) entry.attributes = i < 2 ? FILE_ATTRIBUTE_DIRECTORY : 0;
+    m_state[i].store(kLooked, std::memory_order_release);
+    m_state[i].notify_all();
+    return true;
+  }
+
+  Listing m_listing;
+  const std::unique_ptr<std::atomic<std::uint8_t>[]> m_state;
   std::atomic<size_t> m_next{0};
+  std::atomic<bool> m_closing{false};
+  std::thread m_helper;
 };
 
-// Reads the whole folder, "." and ".." first, then the rest in delivery
-// order. False with the last error set when the folder cannot be read.
+// Reads the names of the whole folder, "." and ".." first, then the rest in
+// delivery order; the search looks at each entry when it delivers it. False
+// with the last error set when the folder cannot be read.
 bool ReadFolder(std::string_view folderPath, Listing* listing) {
   NativePath native;
   if (!ToNativePath(folderPath, &native)) return false;
@@ -333,23 +357,21 @@ bool ReadFolder(std::string_view folderPath, Listing* listing) {
   }
   std::deque<FolderEntry>& entries = listing->entries;
   for (const char* own : {".", ".."}) entries.push_back(FolderEntry{.name = own, .onDisk = own});
-  DIR* dir = fdopendir(fd.get());
+  // The search keeps `fd` to look its entries up in; the names are read
+  // through a descriptor of their own.
+  DIR* dir = fdopendir(dup(fd.get()));
   if (!dir) {
     SetLastError(ErrorFromErrno(errno));
     return false;
   }
-  fd.release();
   // A read error part way ends the folder there: what was read is delivered.
   while (const dirent* d = readdir(dir)) {
     if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
     const char* onDisk = listing->names.Add(d->d_name);
     entries.push_back(FolderEntry{.name = onDisk, .onDisk = onDisk});
   }
-  LookAtAll(dirfd(dir), entries);
   closedir(dir);
-  for (size_t i = 0; i < 2; ++i)
-    if (entries[i].attributes == 0) entries[i].attributes = FILE_ATTRIBUTE_DIRECTORY;
-  std::erase_if(entries, [](const FolderEntry& e) { return e.attributes == 0; });
+  listing->folder = std::move(fd);
   for (auto e = entries.begin() + 2; e != entries.end(); ++e) {
     const std::string delivered = DeliveredName(e->onDisk, &e->exact);
     if (delivered != e->onDisk) e->name = listing->names.Add(delivered);

@@ -142,14 +142,16 @@ TEST(Threads, WorkersEnumerateAndOpenSideBySide) {
   EXPECT_EQ(wrong, 0);
 }
 
-// A folder of a thousand entries or more is looked at by two threads; each
-// entry still carries its own file's data.
-TEST(Threads, ALargeFolderIsLookedAtSideBySide) {
+// A folder of hundreds of entries or more is looked at by a helper that runs
+// ahead of its delivery; each entry still carries its own file's data, and a
+// search closed part way ends its helper with it.
+TEST(Threads, ALargeFolderIsLookedAtAheadOfItsDelivery) {
   TempDir dir;
   constexpr int kFiles = 1500;
   for (int i = 0; i < kFiles; ++i) dir.Write("f" + std::to_string(i), std::string(size_t(i % 97), 'x'));
+  const std::string pattern = Cp1250FromUtf8(dir.path()) + "\\*.*";
   WIN32_FIND_DATAA data;
-  const HANDLE search = FindFirstFileA((Cp1250FromUtf8(dir.path()) + "\\*.*").c_str(), &data);
+  const HANDLE search = FindFirstFileA(pattern.c_str(), &data);
   ASSERT_NE(search, INVALID_HANDLE_VALUE);
   int files = 0, wrong = 0;
   while (FindNextFileA(search, &data)) {
@@ -160,6 +162,13 @@ TEST(Threads, ALargeFolderIsLookedAtSideBySide) {
   EXPECT_TRUE(FindClose(search));
   EXPECT_EQ(files, kFiles);
   EXPECT_EQ(wrong, 0);
+
+  for (int round = 0; round < 20; ++round) {
+    const HANDLE partWay = FindFirstFileA(pattern.c_str(), &data);
+    ASSERT_NE(partWay, INVALID_HANDLE_VALUE);
+    for (int i = 0; i < round; ++i) EXPECT_TRUE(FindNextFileA(partWay, &data));
+    EXPECT_TRUE(FindClose(partWay));
+  }
 }
 
 }  // namespace
