@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 
@@ -18,16 +19,23 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr int kWorkerReturns = 30'000;  // ms: generous on a loaded machine
 
-// A scan the command line waits for: the list it fills, and what it found.
+// A scan the command line waits for: the list it fills, what it found, and
+// whether it has ended.
 struct CommandScan {
   CListCtrl* pList;
   ScanOutcome outcome;
+  std::atomic<bool> ended{false};
 };
 
 DWORD CommandScanProc(LPVOID pParam) {
   auto* scan = static_cast<CommandScan*>(pParam);
   scan->outcome = ListSharedFolder(*scan->pList);
+  const HWND hList = scan->pList->GetSafeHwnd();
+  scan->ended = true;
+  // Wakes the waiting loop at once; after this the scan is not touched.
+  PostMessageA(hList, WM_NULL, 0, 0);
   return 0;
 }
 
@@ -38,7 +46,7 @@ void PrintError(LPCSTR text) { std::fprintf(stderr, "%s: %s\n", AfxGetAppTitle()
 // out what the worker asks of the list. A scan that takes more than a
 // second tells on a terminal how many files it has so far.
 ScanOutcome Scan(CListCtrl& list) {
-  CommandScan scan{&list, {}};
+  CommandScan scan{&list};
   HANDLE hThread = CreateThread(nullptr, 0, CommandScanProc, &scan, 0, nullptr);
   if (!hThread) return CommandScanProc(&scan), scan.outcome;
   CloseHandle(hThread);
@@ -46,7 +54,7 @@ ScanOutcome Scan(CListCtrl& list) {
   const bool showProgress = isatty(STDERR_FILENO);
   const Clock::time_point start = Clock::now();
   bool shown = false;
-  while (!WaitForThreads(0)) {
+  while (!scan.ended) {
     PumpWaitingMessages(50);
     if (showProgress && Clock::now() - start >= std::chrono::seconds(1)) {
       std::fprintf(stderr, "\r%d files so far", list.GetItemCount());
@@ -54,6 +62,7 @@ ScanOutcome Scan(CListCtrl& list) {
     }
   }
   if (shown) std::fputs("\r\033[K", stderr);
+  WaitForThreads(kWorkerReturns);  // it has only its post left to make
   return scan.outcome;
 }
 
