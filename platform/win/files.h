@@ -71,7 +71,9 @@ struct SECURITY_ATTRIBUTES;
 // link is a plain file. A name that 1250 cannot hold exactly (or a backslash,
 // or a control character) is delivered with '?' in those places and opens
 // the very file it stands for; where two entries come out the same, neither
-// opens (ERROR_INVALID_NAME).
+// opens (ERROR_INVALID_NAME). The names are those the folder held at
+// FindFirstFileA; an entry's attributes, times and size are as they are
+// just before it is delivered, and an entry gone by then is skipped.
 HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data);
 BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data);
 BOOL FindClose(HANDLE search);
