@@ -17,7 +17,6 @@ inline constexpr UINT WM_COMMANDHELP = 0x0365;
 inline constexpr DWORD HID_BASE_RESOURCE = 0x20000;
 
 struct CPoint : POINT {
-  CPoint() : POINT{0, 0} {}
   CPoint(int x, int y) : POINT{x, y} {}
 };
 
@@ -28,7 +27,6 @@ struct CSize : SIZE {
 
 struct CRect : RECT {
   CRect() : RECT{0, 0, 0, 0} {}
-  CRect(int l, int t, int r, int b) : RECT{l, t, r, b} {}
   int Width() const { return right - left; }
   int Height() const { return bottom - top; }
   void InflateRect(int x, int y) { ::InflateRect(this, x, y); }
