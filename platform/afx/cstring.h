@@ -10,13 +10,9 @@ class CString {
   CString() = default;
   CString(LPCSTR text) : m_str(text ? text : "") {}
   CString(LPCSTR text, int length) : m_str(text ? text : "", text ? size_t(length) : 0) {}
-  CString(char ch, int repeat = 1) : m_str(size_t(repeat > 0 ? repeat : 0), ch) {}
 
   int GetLength() const { return int(m_str.size()); }
   BOOL IsEmpty() const { return m_str.empty(); }
-  void Empty() { m_str.clear(); }
-  char GetAt(int index) const { return m_str.at(size_t(index)); }
-  char operator[](int index) const { return GetAt(index); }
   operator LPCSTR() const { return m_str.c_str(); }
 
   CString& operator=(LPCSTR text) {
@@ -38,7 +34,6 @@ class CString {
 
   friend CString operator+(const CString& a, const CString& b) { return CString(a) += b; }
   friend CString operator+(const CString& a, LPCSTR b) { return CString(a) += b; }
-  friend CString operator+(LPCSTR a, const CString& b) { return CString(a) += b; }
   friend CString operator+(const CString& a, char b) { return CString(a) += b; }
   friend bool operator==(const CString& a, const CString& b) { return a.m_str == b.m_str; }
   friend bool operator==(const CString& a, LPCSTR b) { return a.m_str == (b ? b : ""); }

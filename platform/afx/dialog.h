@@ -39,6 +39,5 @@ class CDialog : public CWnd {
   UINT m_nIDHelp;
   CWnd* m_pParentWnd;
 
-  friend INT_PTR AfxDlgProc(HWND, UINT, WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 };

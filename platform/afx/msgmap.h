@@ -10,7 +10,6 @@
 #include "platform/win/messages.h"
 
 class CCmdTarget;
-class CDC;
 
 // A handler thunk: calls the handler with the message's arguments; false
 // when the handler declines (a reflected colour request answered with null).

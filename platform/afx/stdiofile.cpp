@@ -1,7 +1,6 @@
 #include "platform/afx/stdiofile.h"
 
 #include <cerrno>
-#include <cstring>
 #include <string_view>
 
 #include "platform/win/filenames.h"

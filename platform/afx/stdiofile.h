@@ -13,7 +13,6 @@
 class CFile {
  public:
   enum OpenFlags : UINT {
-    modeRead = 0x0000,
     modeWrite = 0x0001,
     modeCreate = 0x1000,
     typeText = 0x4000,

@@ -22,7 +22,6 @@ END_MESSAGE_MAP()
 
 CWinApp::CWinApp(LPCSTR appName)
     : m_pszAppName(appName),
-      m_hInstance(AfxGetInstanceHandle()),
       m_pPrevious(g_app),
       m_strHelpFilePath(AfxHelpFilePathOf(AfxExecutablePath())) {
   m_pszHelpFilePath = m_strHelpFilePath.c_str();

@@ -33,7 +33,6 @@ class CWinApp : public CCmdTarget {
 
   CWnd* m_pMainWnd = nullptr;
   LPCSTR m_pszAppName;
-  HINSTANCE m_hInstance;
   // The executable's full path with its extension replaced by ".HLP".
   LPCSTR m_pszHelpFilePath;
 

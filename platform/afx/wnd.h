@@ -17,7 +17,6 @@ inline constexpr UINT WM_COMMANDHELP = 0x0365;
 inline constexpr DWORD HID_BASE_RESOURCE = 0x20000;
 
 struct CPoint : POINT {
-  CPoint() : POINT{0, 0} {}
   CPoint(int x, int y) : POINT{x, y} {}
 };
 
@@ -28,13 +27,10 @@ struct CSize : SIZE {
 
 struct CRect : RECT {
   CRect() : RECT{0, 0, 0, 0} {}
-  CRect(int l, int t, int r, int b) : RECT{l, t, r, b} {}
   int Width() const { return right - left; }
   int Height() const { return bottom - top; }
   void InflateRect(int x, int y) { ::InflateRect(this, x, y); }
   BOOL PtInRect(POINT point) const { return ::PtInRect(this, point); }
-  operator LPRECT() { return this; }
-  operator const RECT*() const { return this; }
 };
 
 // GDI objects, device contexts and menus: UI thread only.
@@ -53,7 +49,6 @@ class CFont : public CGdiObject {
  public:
   BOOL CreateFontIndirect(const LOGFONTA* description);
   int GetLogFont(LOGFONTA* description) const;
-  operator HFONT() const { return reinterpret_cast<HFONT>(m_hObject); }
 };
 
 class CDC {
@@ -64,7 +59,6 @@ class CDC {
   virtual ~CDC() = default;
   HDC GetSafeHdc() const { return m_hDC; }
   COLORREF SetTextColor(COLORREF color) { return ::SetTextColor(m_hDC, color); }
-  COLORREF SetBkColor(COLORREF color) { return ::SetBkColor(m_hDC, color); }
   int SetBkMode(int mode) { return ::SetBkMode(m_hDC, mode); }
   HGDIOBJ SelectObject(HGDIOBJ object) { return ::SelectObject(m_hDC, object); }
   CSize GetTextExtent(LPCSTR text, int length) const;
@@ -99,8 +93,6 @@ class CMenu {
   BOOL AppendMenu(UINT flags, UINT_PTR idNewItem = 0, LPCSTR newItem = nullptr) {
     return ::AppendMenuA(m_hMenu, flags, idNewItem, newItem);
   }
-  UINT GetMenuItemCount() const { return UINT(::GetMenuItemCount(m_hMenu)); }
-  UINT GetMenuItemID(int position) const { return ::GetMenuItemID(m_hMenu, position); }
   HMENU m_hMenu = nullptr;
 };
 
@@ -117,7 +109,6 @@ class CWnd : public CCmdTarget {
   HWND m_hWnd = nullptr;
 
   HWND GetSafeHwnd() const { return m_hWnd; }
-  operator HWND() const { return m_hWnd; }
   // The object attached to a window; a temporary one (per thread) when the
   // window has none. Null for a null handle. Any thread.
   static CWnd* FromHandle(HWND window);
@@ -147,12 +138,8 @@ class CWnd : public CCmdTarget {
     return ::SendMessageA(m_hWnd, message, wParam, lParam);
   }
   virtual BOOL DestroyWindow();
-  BOOL ShowWindow(int command) { return ::ShowWindow(m_hWnd, command); }
   BOOL IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
-  BOOL EnableWindow(BOOL enable = TRUE) { return ::EnableWindow(m_hWnd, enable); }
   BOOL IsIconic() const { return ::IsIconic(m_hWnd); }
-  CWnd* SetFocus() { return FromHandle(::SetFocus(m_hWnd)); }
-  static CWnd* GetFocus() { return FromHandle(::GetFocus()); }
   void SetWindowText(LPCSTR text) { ::SetWindowTextA(m_hWnd, text); }
   void GetWindowText(CString& text) const;
   int GetWindowTextLength() const { return ::GetWindowTextLengthA(m_hWnd); }
@@ -162,14 +149,9 @@ class CWnd : public CCmdTarget {
   DWORD GetStyle() const { return DWORD(::GetWindowLongA(m_hWnd, GWL_STYLE)); }
   void GetClientRect(LPRECT rect) const { ::GetClientRect(m_hWnd, rect); }
   void GetWindowRect(LPRECT rect) const { ::GetWindowRect(m_hWnd, rect); }
-  void ScreenToClient(LPPOINT point) const { ::ScreenToClient(m_hWnd, point); }
   void ScreenToClient(LPRECT rect) const;
-  void ClientToScreen(LPPOINT point) const { ::ClientToScreen(m_hWnd, point); }
   BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags) {
     return ::SetWindowPos(m_hWnd, insertAfter ? insertAfter->m_hWnd : nullptr, x, y, cx, cy, flags);
-  }
-  void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE) {
-    ::MoveWindow(m_hWnd, x, y, width, height, repaint);
   }
   void Invalidate(BOOL erase = TRUE) { ::InvalidateRect(m_hWnd, nullptr, erase); }
   void InvalidateRect(const RECT* rect, BOOL erase = TRUE) { ::InvalidateRect(m_hWnd, rect, erase); }
@@ -179,8 +161,6 @@ class CWnd : public CCmdTarget {
   }
   // Mouse input keeps coming to this window (see platform/win/mouse.h).
   CWnd* SetCapture() { return FromHandle(::SetCapture(m_hWnd)); }
-  CWnd* GetDlgItem(int id) const { return FromHandle(::GetDlgItem(m_hWnd, id)); }
-  int GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
   CWnd* GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
   HICON SetIcon(HICON icon, BOOL bigIcon) {
     return reinterpret_cast<HICON>(SendMessage(WM_SETICON, bigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
@@ -195,13 +175,11 @@ class CWnd : public CCmdTarget {
   // Default handlers: the message's default processing.
   afx_msg void OnPaint() { Default(); }
   afx_msg void OnSysCommand(UINT, LPARAM) { Default(); }
-  afx_msg HCURSOR OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(Default()); }
   // F1: a top-level window sends the Help command to the main window.
   afx_msg BOOL OnHelpInfo(HELPINFO* info);
 
   WNDPROC m_pfnSuper = nullptr;
 
-  friend LRESULT AfxCallWndProc(CWnd* window, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 };
 

@@ -20,7 +20,6 @@
 #include "platform/qt/input.h"
 #include "platform/qt/mouse.h"
 #include "platform/qt/ui_calls.h"
-#include "platform/win/styles.h"
 
 namespace layer {
 namespace {

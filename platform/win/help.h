@@ -18,7 +18,6 @@ struct HELPINFO {
   DWORD_PTR dwContextId;
   POINT MousePos;
 };
-using LPHELPINFO = HELPINFO*;
 
 // Asks the help engine to show `helpFile` (HELP_CONTEXT: the topic `data`).
 // False when the engine cannot be started.

@@ -37,11 +37,6 @@ inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_SYSCOMMAND = 0x0112;
 inline constexpr UINT WM_TIMER = 0x0113;
 inline constexpr UINT WM_CTLCOLORMSGBOX = 0x0132;
-inline constexpr UINT WM_CTLCOLOREDIT = 0x0133;
-inline constexpr UINT WM_CTLCOLORLISTBOX = 0x0134;
-inline constexpr UINT WM_CTLCOLORBTN = 0x0135;
-inline constexpr UINT WM_CTLCOLORDLG = 0x0136;
-inline constexpr UINT WM_CTLCOLORSCROLLBAR = 0x0137;
 inline constexpr UINT WM_CTLCOLORSTATIC = 0x0138;
 // A colour request of any kind, WM_CTLCOLORMSGBOX to WM_CTLCOLORSTATIC.
 inline constexpr bool IsCtlColorMessage(UINT message) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/win/codepage.h"
+#include "platform/win/filenames.h"
 #include "platform/win/registry.h"
 
 namespace {
@@ -12,19 +13,15 @@ namespace {
 // The platform's own limit on how deeply keys nest.
 constexpr std::ptrdiff_t kMaxDepth = 512;
 
-// Upper case of each code page 1250 byte, for comparing names.
-constexpr std::array<unsigned char, 256> MakeUpperTable() {
-  std::array<unsigned char, 256> t{};
-  for (int c = 0; c < 256; ++c) t[c] = static_cast<unsigned char>(c);
-  for (int c = 'a'; c <= 'z'; ++c) t[c] = static_cast<unsigned char>(c - 0x20);
-  for (int c = 0xE0; c <= 0xFE; ++c)
-    if (c != 0xF7) t[c] = static_cast<unsigned char>(c - 0x20);  // 0xF7 is the division sign
-  for (int c : {0x9A, 0x9C, 0x9D, 0x9E, 0x9F, 0xB3, 0xBA, 0xBF}) t[c] = static_cast<unsigned char>(c - 0x10);
-  t[0xB9] = 0xA5;  // ą
-  t[0xBE] = 0xBC;  // ľ
-  return t;
+// Upper case of each code page 1250 byte (Cp1250Upper), for comparing names.
+const std::array<unsigned char, 256>& UpperTable() {
+  static const auto table = [] {
+    std::array<unsigned char, 256> upper{};
+    for (int byte = 0; byte < 256; ++byte) upper[byte] = Cp1250Upper(static_cast<unsigned char>(byte));
+    return upper;
+  }();
+  return table;
 }
-constexpr std::array<unsigned char, 256> kUpper = MakeUpperTable();
 
 std::string_view Trim(std::string_view s) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
@@ -190,9 +187,10 @@ RegKey* OpenSection(RegKey& top, std::string_view path) {
 }  // namespace
 
 bool RegNameLess::operator()(std::string_view a, std::string_view b) const {
+  const std::array<unsigned char, 256>& upper = UpperTable();
   const size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
-    const unsigned char x = kUpper[BYTE(a[i])], y = kUpper[BYTE(b[i])];
+    const unsigned char x = upper[BYTE(a[i])], y = upper[BYTE(b[i])];
     if (x != y) return x < y;
   }
   return a.size() < b.size();

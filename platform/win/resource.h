@@ -3,7 +3,6 @@
 // system as code page 1250, as a resource compiler would store them.
 #pragma once
 
-#include <cstddef>
 #include <span>
 
 #include "platform/win/types.h"

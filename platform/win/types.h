@@ -15,14 +15,10 @@ using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
 using DWORD = std::uint32_t;
 using LONG = std::int32_t;
-using ULONG = std::uint32_t;
 using UINT = std::uint32_t;
-using INT = std::int32_t;
 using BOOL = std::int32_t;
 using SHORT = std::int16_t;
-using USHORT = std::uint16_t;
 using CHAR = char;
-using LONGLONG = std::int64_t;
 using ULONGLONG = std::uint64_t;
 using COLORREF = DWORD;
 
@@ -62,7 +58,6 @@ ORVEL_DECLARE_HANDLE(HGDIOBJ);
 ORVEL_DECLARE_HANDLE(HRGN);
 #undef ORVEL_DECLARE_HANDLE
 using HCURSOR = HICON;
-using HMODULE = HINSTANCE;
 using HANDLE = void*;
 using PHKEY = HKEY*;
 
