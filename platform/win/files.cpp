@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -273,10 +274,11 @@ void RememberNames(const FolderId& folder, const std::deque<FolderEntry>& entrie
 }
 
 // A search delivers its folder's entries in order, each looked at (its
-// attributes, times and size) just before: by the thread that asks for it, or
-// already by a helper that runs ahead through a large folder on the core the
-// scan leaves idle. Whichever comes first looks; the other waits or takes
-// what it found. An entry gone by then is not delivered.
+// attributes, times and size) just before. In a large folder a helper runs
+// ahead and looks at entries first, with only the CPU time that no other
+// thread wants; an entry it is still looking at when its turn comes is
+// looked at again by the delivering thread, which so never waits for the
+// helper. An entry gone by then is not delivered.
 class Search final : public KernelObject {
  public:
   explicit Search(Listing listing)
@@ -285,8 +287,10 @@ class Search final : public KernelObject {
     if (m_listing.entries.size() < kWorthAHelper) return;
     try {
       m_helper = std::thread([this] {
+        const sched_param none{};
+        pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
         for (size_t i = 0; i < m_listing.entries.size() && !m_closing.load(std::memory_order_relaxed); ++i)
-          LookAtOnce(i);
+          LookedAt(i, nullptr);
       });
     } catch (const std::system_error&) {
       // Every entry is then looked at as it is delivered.
@@ -302,17 +306,17 @@ class Search final : public KernelObject {
     for (;;) {
       const size_t i = m_next.fetch_add(1);
       if (i >= m_listing.entries.size()) return false;
-      if (!LookAtOnce(i)) m_state[i].wait(kLooking, std::memory_order_acquire);
-      const FolderEntry& e = m_listing.entries[i];
-      if (e.attributes == 0) continue;
+      FolderEntry own;
+      const FolderEntry* e = LookedAt(i, &own);
+      if (e->attributes == 0) continue;
       *data = WIN32_FIND_DATAA{};
-      data->dwFileAttributes = e.attributes;
-      data->ftCreationTime = e.created;
-      data->ftLastAccessTime = e.accessed;
-      data->ftLastWriteTime = e.written;
-      data->nFileSizeHigh = DWORD(e.size >> 32);
-      data->nFileSizeLow = DWORD(e.size);
-      std::memcpy(data->cFileName, e.name.data(), std::min<size_t>(e.name.size(), MAX_PATH - 1));
+      data->dwFileAttributes = e->attributes;
+      data->ftCreationTime = e->created;
+      data->ftLastAccessTime = e->accessed;
+      data->ftLastWriteTime = e->written;
+      data->nFileSizeHigh = DWORD(e->size >> 32);
+      data->nFileSizeLow = DWORD(e->size);
+      std::memcpy(data->cFileName, e->name.data(), std::min<size_t>(e->name.size(), MAX_PATH - 1));
       return true;
     }
   }
@@ -320,17 +324,27 @@ class Search final : public KernelObject {
  private:
   enum : std::uint8_t { kNotLooked, kLooking, kLooked };
 
-  // Looks at entry `i` unless another thread has begun to: true when this
-  // thread did, or it had been done. The folder's own "." and ".." are
-  // folders even where they cannot be looked at.
-  bool LookAtOnce(size_t i) {
-    std::uint8_t state = kNotLooked;
-    if (!m_state[i].compare_exchange_strong(state, kLooking, std::memory_order_acquire)) return state == kLooked;
+  // Entry `i` looked at: by this thread unless another has done so or is
+  // doing so. An entry another thread is still looking at is looked at into
+  // `own` (the helper, which has no use for it, passes none). The folder's
+  // own "." and ".." are folders even where they cannot be looked at.
+  const FolderEntry* LookedAt(size_t i, FolderEntry* own) {
     FolderEntry& entry = m_listing.entries[i];
-    if (!LookAt(m_listing.folder.get(), &entry)) entry.attributes = i < 2 ? FILE_ATTRIBUTE_DIRECTORY : 0;
-    m_state[i].store(kLooked, std::memory_order_release);
-    m_state[i].notify_all();
-    return true;
+    std::uint8_t state = kNotLooked;
+    if (m_state[i].compare_exchange_strong(state, kLooking, std::memory_order_acquire)) {
+      LookUp(i, &entry);
+      m_state[i].store(kLooked, std::memory_order_release);
+      return &entry;
+    }
+    if (state == kLooked || !own) return &entry;
+    own->name = entry.name;  // names are never written once the search exists
+    own->onDisk = entry.onDisk;
+    LookUp(i, own);
+    return own;
+  }
+
+  void LookUp(size_t i, FolderEntry* entry) const {
+    if (!LookAt(m_listing.folder.get(), entry)) entry->attributes = i < 2 ? FILE_ATTRIBUTE_DIRECTORY : 0;
   }
 
   Listing m_listing;
