@@ -273,41 +273,76 @@ void RememberNames(const FolderId& folder, const std::deque<FolderEntry>& entrie
   DeliveredNames::Remember(folder, std::move(names));
 }
 
-// A search delivers its folder's entries in order, each looked at (its
-// attributes, times and size) just before. In a large folder a helper runs
-// ahead and looks at entries first, with only the CPU time that no other
-// thread wants; an entry it is still looking at when its turn comes is
-// looked at again by the delivering thread, which so never waits for the
-// helper. An entry gone by then is not delivered.
+// A folder's entries, each looked at (its attributes, times and size) once:
+// by whichever thread comes to it first.
+class LookedAtEntries {
+ public:
+  explicit LookedAtEntries(Listing listing)
+      : m_listing(std::move(listing)), m_state(std::make_unique<std::atomic<std::uint8_t>[]>(m_listing.entries.size())) {}
+
+  size_t size() const { return m_listing.entries.size(); }
+
+  // Entry `i` looked at: by this thread unless another has done so or is
+  // doing so. An entry another thread is still looking at is looked at into
+  // `own` (a thread with no use for it passes none), so no thread ever waits
+  // for another. The folder's own "." and ".." are folders even where they
+  // cannot be looked at.
+  const FolderEntry* LookedAt(size_t i, FolderEntry* own) {
+    FolderEntry& entry = m_listing.entries[i];
+    std::uint8_t state = kNotLooked;
+    if (m_state[i].compare_exchange_strong(state, kLooking, std::memory_order_acquire)) {
+      LookUp(i, &entry);
+      m_state[i].store(kLooked, std::memory_order_release);
+      return &entry;
+    }
+    if (state == kLooked || !own) return &entry;
+    own->name = entry.name;  // names are never written once looking begins
+    own->onDisk = entry.onDisk;
+    LookUp(i, own);
+    return own;
+  }
+
+ private:
+  enum : std::uint8_t { kNotLooked, kLooking, kLooked };
+
+  void LookUp(size_t i, FolderEntry* entry) const {
+    if (!LookAt(m_listing.folder.get(), entry)) entry->attributes = i < 2 ? FILE_ATTRIBUTE_DIRECTORY : 0;
+  }
+
+  Listing m_listing;
+  const std::unique_ptr<std::atomic<std::uint8_t>[]> m_state;
+};
+
+// A search delivers its folder's entries in order, each looked at just
+// before. In a large folder a helper runs ahead and looks at entries first,
+// with only the CPU time that no other thread wants; the search never waits
+// for it, not even when it closes: the helper lets go of the entries once it
+// sees that, at its next step. An entry gone by then is not delivered.
 class Search final : public KernelObject {
  public:
-  explicit Search(Listing listing)
-      : m_listing(std::move(listing)), m_state(std::make_unique<std::atomic<std::uint8_t>[]>(m_listing.entries.size())) {
+  explicit Search(Listing listing) : m_entries(std::make_shared<LookedAtEntries>(std::move(listing))) {
     constexpr size_t kWorthAHelper = 256;
-    if (m_listing.entries.size() < kWorthAHelper) return;
+    if (m_entries->size() < kWorthAHelper) return;
     try {
-      m_helper = std::thread([this] {
+      std::thread([entries = m_entries, closed = m_closed] {
         const sched_param none{};
         pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
-        for (size_t i = 0; i < m_listing.entries.size() && !m_closing.load(std::memory_order_relaxed); ++i)
-          LookedAt(i, nullptr);
-      });
+        for (size_t i = 0; i < entries->size() && !closed->load(std::memory_order_relaxed); ++i)
+          entries->LookedAt(i, nullptr);
+      }).detach();
     } catch (const std::system_error&) {
       // Every entry is then looked at as it is delivered.
     }
   }
-  ~Search() override {
-    m_closing = true;
-    if (m_helper.joinable()) m_helper.join();
-  }
+  ~Search() override { *m_closed = true; }
 
   // Fills `data` with the next entry; false at the end.
   bool Next(WIN32_FIND_DATAA* data) {
     for (;;) {
       const size_t i = m_next.fetch_add(1);
-      if (i >= m_listing.entries.size()) return false;
+      if (i >= m_entries->size()) return false;
       FolderEntry own;
-      const FolderEntry* e = LookedAt(i, &own);
+      const FolderEntry* e = m_entries->LookedAt(i, &own);
       if (e->attributes == 0) continue;
       *data = WIN32_FIND_DATAA{};
       data->dwFileAttributes = e->attributes;
@@ -322,36 +357,9 @@ class Search final : public KernelObject {
   }
 
  private:
-  enum : std::uint8_t { kNotLooked, kLooking, kLooked };
-
-  // Entry `i` looked at: by this thread unless another has done so or is
-  // doing so. An entry another thread is still looking at is looked at into
-  // `own` (the helper, which has no use for it, passes none). The folder's
-  // own "." and ".." are folders even where they cannot be looked at.
-  const FolderEntry* LookedAt(size_t i, FolderEntry* own) {
-    FolderEntry& entry = m_listing.entries[i];
-    std::uint8_t state = kNotLooked;
-    if (m_state[i].compare_exchange_strong(state, kLooking, std::memory_order_acquire)) {
-      LookUp(i, &entry);
-      m_state[i].store(kLooked, std::memory_order_release);
-      return &entry;
-    }
-    if (state == kLooked || !own) return &entry;
-    own->name = entry.name;  // names are never written once the search exists
-    own->onDisk = entry.onDisk;
-    LookUp(i, own);
-    return own;
-  }
-
-  void LookUp(size_t i, FolderEntry* entry) const {
-    if (!LookAt(m_listing.folder.get(), entry)) entry->attributes = i < 2 ? FILE_ATTRIBUTE_DIRECTORY : 0;
-  }
-
-  Listing m_listing;
-  const std::unique_ptr<std::atomic<std::uint8_t>[]> m_state;
+  const std::shared_ptr<LookedAtEntries> m_entries;
+  const std::shared_ptr<std::atomic<bool>> m_closed = std::make_shared<std::atomic<bool>>(false);
   std::atomic<size_t> m_next{0};
-  std::atomic<bool> m_closing{false};
-  std::thread m_helper;
 };
 
 // Reads the names of the whole folder, "." and ".." first, then the rest in

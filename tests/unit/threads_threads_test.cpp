@@ -144,7 +144,7 @@ TEST(Threads, WorkersEnumerateAndOpenSideBySide) {
 
 // A folder of hundreds of entries or more is looked at by a helper that runs
 // ahead of its delivery; each entry still carries its own file's data, and a
-// search closed part way ends its helper with it.
+// search closed part way closes while its helper lets go on its own.
 TEST(Threads, ALargeFolderIsLookedAtAheadOfItsDelivery) {
   TempDir dir;
   constexpr int kFiles = 1500;
