@@ -1,7 +1,6 @@
 #include "platform/win/filenames.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -47,17 +46,12 @@ std::string DeliveredName(std::string_view onDisk, bool* exact) {
 }
 
 int CompareDeliveredNames(std::string_view a, std::string_view b) {
-  // A folder is sorted with this: a table rather than the rules, byte by byte.
-  static const auto kUpper = [] {
-    std::array<unsigned char, 256> upper{};
-    for (int byte = 0; byte < 256; ++byte) upper[byte] = Cp1250Upper(static_cast<unsigned char>(byte));
-    return upper;
-  }();
   const size_t common = std::min(a.size(), b.size());
   for (size_t i = 0; i < common; ++i) {
+    // Names in a folder share long prefixes: equal bytes need no case rule.
     if (a[i] == b[i]) continue;
-    const int ua = kUpper[static_cast<unsigned char>(a[i])];
-    const int ub = kUpper[static_cast<unsigned char>(b[i])];
+    const int ua = Cp1250Upper(static_cast<unsigned char>(a[i]));
+    const int ub = Cp1250Upper(static_cast<unsigned char>(b[i]));
     if (ua != ub) return ua - ub;
   }
   if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
