@@ -1,8 +1,6 @@
 // Work handed from other threads to the UI thread (ui_calls.cpp).
 #pragma once
 
-#include <atomic>
-#include <cstdint>
 #include <unordered_set>
 #include <utility>
 
@@ -21,17 +19,13 @@ class UiCall {
   virtual void Cancel() { Complete(); }
   // The window the call is for, if any.
   HWND target{};
-  // The call handed over before this one, while both wait to be taken.
-  UiCall* next = nullptr;
-  // The core its caller ran on when it handed the call over.
-  int callerCpu = -1;
   // Releases the waiting thread; the call must not be touched afterwards.
   void Complete();
   void WaitForCompletion();
-  bool IsComplete() const { return m_state.load(std::memory_order_acquire) == 1; }
+  bool IsComplete() const;
 
  private:
-  std::atomic<uint32_t> m_state{0};  // 0 pending, 1 done, 2 pending with a sleeping waiter
+  bool m_done = false;  // guarded by the mutex that waiters sleep on
 };
 
 // Hands `call` to the UI thread and waits until it is complete; false (the
