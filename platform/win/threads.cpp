@@ -27,10 +27,11 @@ Running& TheRunning() {
   return *running;
 }
 
-void CountEnded() {
+// Counts a thread in (+1) or out (-1).
+void CountRunning(int change) {
   Running& running = TheRunning();
   std::lock_guard lock(running.mutex);
-  --running.count;
+  running.count += change;
   running.ended.notify_all();
 }
 
@@ -53,7 +54,7 @@ class ThreadEnd {
     // The handle only names a running thread; once it ends nobody can use
     // it, and a caller that never closes it leaks nothing.
     RemoveHandle(m_handle);
-    CountEnded();
+    CountRunning(-1);
   }
 
  private:
@@ -89,11 +90,7 @@ HANDLE CreateThread(SECURITY_ATTRIBUTES*, size_t stackSize, LPTHREAD_START_ROUTI
   pthread_attr_init(&attributes);
   pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
   if (stackSize != 0) pthread_attr_setstacksize(&attributes, std::max<size_t>(stackSize, PTHREAD_STACK_MIN));
-  {
-    Running& running = TheRunning();
-    std::lock_guard lock(running.mutex);
-    ++running.count;
-  }
+  CountRunning(+1);
   auto* threadStart = new ThreadStart{start, parameter, handle};
   pthread_t thread;
   const int result = pthread_create(&thread, &attributes, RunThread, threadStart);
@@ -101,7 +98,7 @@ HANDLE CreateThread(SECURITY_ATTRIBUTES*, size_t stackSize, LPTHREAD_START_ROUTI
   if (result != 0) {
     delete threadStart;
     RemoveHandle(handle);
-    CountEnded();
+    CountRunning(-1);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
