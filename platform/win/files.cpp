@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -33,6 +34,7 @@ namespace {
 constexpr std::int64_t kSecondsFrom1601To1970 = 11644473600;
 constexpr std::uint64_t kTicksPerSecond = 10'000'000;
 constexpr std::uint64_t kFirstInvalidFileTime = 0x8000000000000000;
+constexpr std::chrono::sys_days kFileTimeEpoch = std::chrono::year(1601) / 1 / 1;
 
 class UniqueFd {
  public:
@@ -430,21 +432,14 @@ BOOL FileTimeToSystemTime(const FILETIME* fileTime, SYSTEMTIME* systemTime) {
   }
   const std::uint64_t milliseconds = ticks / 10'000;
   const std::uint64_t seconds = milliseconds / 1000;
-  const std::uint64_t days = seconds / 86400;
   const std::uint64_t secondOfDay = seconds % 86400;
-  // Civil date from a day count, in 400-year eras that begin on 1 March
-  // (0000-03-01 is day 0; 1601-01-01 is day 584694 of that count).
-  const std::uint64_t z = days + 584694;
-  const std::uint64_t era = z / 146097;
-  const std::uint64_t dayOfEra = z % 146097;
-  const std::uint64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const std::uint64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const std::uint64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
-  const std::uint64_t month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
-  systemTime->wYear = WORD(era * 400 + yearOfEra + (month <= 2 ? 1 : 0));
-  systemTime->wMonth = WORD(month);
-  systemTime->wDay = WORD(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
-  systemTime->wDayOfWeek = WORD((days + 1) % 7);  // 1601-01-01 was a Monday; Sunday is 0
+  // Every FILETIME below kFirstInvalidFileTime falls within std::chrono's years.
+  const std::chrono::sys_days day = kFileTimeEpoch + std::chrono::days(seconds / 86400);
+  const std::chrono::year_month_day date(day);
+  systemTime->wYear = WORD(int(date.year()));
+  systemTime->wMonth = WORD(unsigned(date.month()));
+  systemTime->wDay = WORD(unsigned(date.day()));
+  systemTime->wDayOfWeek = WORD(std::chrono::weekday(day).c_encoding());  // Sunday is 0
   systemTime->wHour = WORD(secondOfDay / 3600);
   systemTime->wMinute = WORD(secondOfDay / 60 % 60);
   systemTime->wSecond = WORD(secondOfDay % 60);
