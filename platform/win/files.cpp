@@ -51,7 +51,6 @@ class UniqueFd {
     if (m_fd >= 0) close(m_fd);
   }
   int get() const { return m_fd; }
-  int release() { return std::exchange(m_fd, -1); }
   explicit operator bool() const { return m_fd >= 0; }
 
  private:
