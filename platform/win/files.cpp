@@ -27,6 +27,7 @@
 #include "platform/win/codepage.h"
 #include "platform/win/filenames.h"
 #include "platform/win/handles.h"
+#include "platform/win/lasterror.h"
 
 namespace {
 
@@ -99,10 +100,7 @@ struct NativePath {
 // that holds it, and the path goes on from that very folder, opened, so that
 // the answer cannot apply to a folder put in its place meanwhile.
 bool ToNativePath(std::string_view path, NativePath* out) {
-  if (path.empty()) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return false;
-  }
+  if (path.empty()) return Fail(ERROR_PATH_NOT_FOUND);
   // Without a name that may stand for another, the path converts as a whole.
   if (path.find('?') == std::string_view::npos || !DeliveredNames::Any()) {
     out->rest = Utf8FromCp1250(path);
@@ -117,14 +115,9 @@ bool ToNativePath(std::string_view path, NativePath* out) {
     if (component.find('?') != std::string::npos && DeliveredNames::Any()) {
       UniqueFd folder(openat(out->At(), rest.empty() ? "." : rest.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
       FolderId id;
-      if (!folder || !FolderIdOf(folder.get(), &id)) {
-        SetLastError(ErrorFromErrno(errno));
-        return false;
-      }
-      if (DeliveredNames::Find(id, component, &onDisk) == DeliveredNames::Found::Shared) {
-        SetLastError(ERROR_INVALID_NAME);
-        return false;
-      }
+      if (!folder || !FolderIdOf(folder.get(), &id)) return Fail(ErrorFromErrno(errno));
+      if (DeliveredNames::Find(id, component, &onDisk) == DeliveredNames::Found::Shared)
+        return Fail(ERROR_INVALID_NAME);
       out->folder = std::move(folder);
       rest.clear();
     }
@@ -146,14 +139,9 @@ constexpr unsigned kWantedStatus = STATX_BASIC_STATS | STATX_BTIME;
 // access, and is still never opened.
 bool LookAtReadableFile(const NativePath& native, struct statx* status) {
   if (statx(native.At(), native.rest.c_str(), 0, kWantedStatus, status) != 0 ||
-      faccessat(native.At(), native.rest.c_str(), R_OK, AT_EACCESS) != 0) {
-    SetLastError(ErrorFromErrno(errno));
-    return false;
-  }
-  if (!S_ISREG(status->stx_mode)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return false;
-  }
+      faccessat(native.At(), native.rest.c_str(), R_OK, AT_EACCESS) != 0)
+    return Fail(ErrorFromErrno(errno));
+  if (!S_ISREG(status->stx_mode)) return Fail(ERROR_ACCESS_DENIED);
   return true;
 }
 
@@ -373,20 +361,14 @@ bool ReadFolder(std::string_view folderPath, Listing* listing) {
   // folder's place cannot block.
   UniqueFd fd(openat(native.At(), native.rest.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
   FolderId id;
-  if (!fd || !FolderIdOf(fd.get(), &id)) {
-    SetLastError(errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? ERROR_PATH_NOT_FOUND
-                                                                       : ErrorFromErrno(errno));
-    return false;
-  }
+  if (!fd || !FolderIdOf(fd.get(), &id))
+    return Fail(errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
   std::deque<FolderEntry>& entries = listing->entries;
   for (const char* own : {".", ".."}) entries.push_back(FolderEntry{.name = own, .onDisk = own});
   // The search keeps `fd` to look its entries up in; the names are read
   // through a descriptor of their own.
   DIR* dir = fdopendir(dup(fd.get()));
-  if (!dir) {
-    SetLastError(ErrorFromErrno(errno));
-    return false;
-  }
+  if (!dir) return Fail(ErrorFromErrno(errno));
   // A read error part way ends the folder there: what was read is delivered.
   while (const dirent* d = readdir(dir)) {
     if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
@@ -420,15 +402,9 @@ FILETIME FileTimeFromUnixTime(std::int64_t seconds, std::uint32_t nanoseconds) {
 }
 
 BOOL FileTimeToSystemTime(const FILETIME* fileTime, SYSTEMTIME* systemTime) {
-  if (!fileTime || !systemTime) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (!fileTime || !systemTime) return Fail(ERROR_INVALID_PARAMETER);
   const std::uint64_t ticks = (std::uint64_t(fileTime->dwHighDateTime) << 32) | fileTime->dwLowDateTime;
-  if (ticks >= kFirstInvalidFileTime) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (ticks >= kFirstInvalidFileTime) return Fail(ERROR_INVALID_PARAMETER);
   const std::uint64_t milliseconds = ticks / 10'000;
   const std::uint64_t seconds = milliseconds / 1000;
   const std::uint64_t secondOfDay = seconds % 86400;
@@ -447,18 +423,12 @@ BOOL FileTimeToSystemTime(const FILETIME* fileTime, SYSTEMTIME* systemTime) {
 }
 
 HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
-  if (!pattern || !data) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return INVALID_HANDLE_VALUE;
-  }
+  if (!pattern || !data) return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
   const std::string_view whole(pattern);
   const size_t slash = whole.find_last_of("\\/");
   const std::string_view mask = slash == std::string_view::npos ? whole : whole.substr(slash + 1);
   // Only whole folders are enumerated here; no caller asks for other masks.
-  if (mask != "*" && mask != "*.*") {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return INVALID_HANDLE_VALUE;
-  }
+  if (mask != "*" && mask != "*.*") return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
   std::string_view folder = ".";
   if (slash != std::string_view::npos) folder = slash == 0 ? whole.substr(0, 1) : whole.substr(0, slash);
   Listing listing;
@@ -472,13 +442,9 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
 BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data) {
   const std::shared_ptr<Search> s = FindHandle<Search>(search);
   if (!s) return FALSE;
-  if (!data) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (!data) return Fail(ERROR_INVALID_PARAMETER);
   if (s->Next(data)) return TRUE;
-  SetLastError(ERROR_NO_MORE_FILES);
-  return FALSE;
+  return Fail(ERROR_NO_MORE_FILES);
 }
 
 BOOL FindClose(HANDLE search) {
@@ -488,10 +454,8 @@ BOOL FindClose(HANDLE search) {
 
 HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD creation, DWORD,
                    HANDLE) {
-  if (access != GENERIC_READ || creation != OPEN_EXISTING || !path) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return INVALID_HANDLE_VALUE;
-  }
+  if (access != GENERIC_READ || creation != OPEN_EXISTING || !path)
+    return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
   NativePath native;
   struct statx status;
   if (!ToNativePath(path, &native) || !LookAtReadableFile(native, &status)) return INVALID_HANDLE_VALUE;
@@ -501,24 +465,16 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD
 
 int OpenFileForReading(LPCSTR path) {
   NativePath native;
-  if (!path) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return -1;
-  }
+  if (!path) return Fail(ERROR_INVALID_PARAMETER, -1);
   if (!ToNativePath(path, &native)) return -1;
   // O_PATH finds the file without opening it; only a regular file is then
   // reopened for reading, through /proc, as that very file, whatever has
   // taken its name meanwhile.
   const UniqueFd located(openat(native.At(), native.rest.c_str(), O_PATH | O_CLOEXEC));
   struct statx status;
-  if (!located || statx(located.get(), "", AT_EMPTY_PATH, STATX_TYPE, &status) != 0) {
-    SetLastError(ErrorFromErrno(errno));
-    return -1;
-  }
-  if (!S_ISREG(status.stx_mode)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return -1;
-  }
+  if (!located || statx(located.get(), "", AT_EMPTY_PATH, STATX_TYPE, &status) != 0)
+    return Fail(ErrorFromErrno(errno), -1);
+  if (!S_ISREG(status.stx_mode)) return Fail(ERROR_ACCESS_DENIED, -1);
   char name[16];
   std::snprintf(name, sizeof name, "%d", located.get());
   const int fd = openat(ProcessDescriptors(), name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -529,10 +485,7 @@ int OpenFileForReading(LPCSTR path) {
 BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* info) {
   const std::shared_ptr<OpenFile> f = FindHandle<OpenFile>(file);
   if (!f) return FALSE;
-  if (!info) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (!info) return Fail(ERROR_INVALID_PARAMETER);
   const struct statx& sx = f->status();
   *info = BY_HANDLE_FILE_INFORMATION{};
   info->dwFileAttributes = FILE_ATTRIBUTE_NORMAL;  // only regular files open

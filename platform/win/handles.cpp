@@ -3,6 +3,7 @@
 #include <new>
 
 #include "platform/win/files.h"
+#include "platform/win/lasterror.h"
 
 namespace {
 
@@ -19,8 +20,7 @@ HANDLE AddHandle(std::shared_ptr<KernelObject> object) {
   try {
     return Table().Add(std::move(object));
   } catch (const std::bad_alloc&) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
+    return Fail<HANDLE>(ERROR_NOT_ENOUGH_MEMORY);
   }
 }
 
@@ -30,8 +30,7 @@ bool RemoveHandle(HANDLE handle) {
   // The object is let go of here, outside the table's lock: closing a file
   // or freeing a search's names must not hold up other threads' handles.
   if (Table().Remove(handle)) return true;
-  SetLastError(ERROR_INVALID_HANDLE);
-  return false;
+  return Fail(ERROR_INVALID_HANDLE);
 }
 
 BOOL CloseHandle(HANDLE handle) { return RemoveHandle(handle) ? TRUE : FALSE; }

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "platform/win/handles.h"
+#include "platform/win/lasterror.h"
 
 namespace {
 
@@ -76,10 +77,7 @@ void* RunThread(void* raw) {
 HANDLE CreateThread(SECURITY_ATTRIBUTES*, size_t stackSize, LPTHREAD_START_ROUTINE start,
                     LPVOID parameter, DWORD creationFlags, LPDWORD threadId) {
   // Threads start at once: there is no suspended start.
-  if (!start || creationFlags != 0) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
+  if (!start || creationFlags != 0) return Fail<HANDLE>(ERROR_INVALID_PARAMETER);
   static std::atomic<DWORD> lastId{0};
   DWORD id = ++lastId;
   if (id == 0) id = ++lastId;  // 0 names no thread
@@ -99,8 +97,7 @@ HANDLE CreateThread(SECURITY_ATTRIBUTES*, size_t stackSize, LPTHREAD_START_ROUTI
     delete threadStart;
     RemoveHandle(handle);
     CountRunning(-1);
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
+    return Fail<HANDLE>(ERROR_NOT_ENOUGH_MEMORY);
   }
   if (threadId) *threadId = id;
   return handle;
