@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/win/lasterror.h"
 #include "platform/win/types.h"
 
 // Byte, Word and Dword for a Source whose Read(offset, size, out) const
@@ -39,9 +40,3 @@ class ByteReader : public BoundedReads<ByteReader> {
   const BYTE* m_data;
   std::size_t m_size;
 };
-
-// How the readers give up: the last error set, false returned.
-inline bool Fail(DWORD error) {
-  SetLastError(error);
-  return false;
-}

@@ -6,24 +6,11 @@
 #include <string>
 #include <string_view>
 
-// The Unicode code point of a 1250 byte, or 0xFFFD for the five bytes the
-// code page leaves undefined.
-char32_t UnicodeFromCp1250(unsigned char byte);
-
-// The 1250 byte for a code point, or -1 when the code page lacks it.
-int Cp1250FromUnicode(char32_t cp);
-
-std::string Utf8FromCp1250(std::string_view text);
-
-// Characters 1250 lacks, and each byte that is not part of valid UTF-8,
-// become '?'. When `exact` is given it tells whether nothing was replaced.
-std::string Cp1250FromUtf8(std::string_view text, bool* exact = nullptr);
-
-// Czech text literals in the system's source: "Informace"_cp1250 is the
-// literal's code page 1250 bytes, converted at compile time (a character the
-// code page lacks does not compile).
+// In the header, for the compile-time literals below.
 namespace cp1250_detail {
 
+// Bytes 0x80..0xFF of code page 1250, from the published table. 0xFFFD marks
+// the five bytes the code page leaves undefined (0x81 0x83 0x88 0x90 0x98).
 inline constexpr char16_t kHigh[128] = {
     0x20AC, 0xFFFD, 0x201A, 0xFFFD, 0x201E, 0x2026, 0x2020, 0x2021, 0xFFFD, 0x2030, 0x0160, 0x2039, 0x015A,
     0x0164, 0x017D, 0x0179, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0xFFFD, 0x2122,
@@ -37,36 +24,64 @@ inline constexpr char16_t kHigh[128] = {
     0x0151, 0x00F6, 0x00F7, 0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,
 };
 
+// Decodes one UTF-8 sequence at text[i]; returns its length, or 0 when the
+// bytes there are not valid UTF-8 (overlong forms and surrogates included).
+constexpr std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& cp) {
+  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+  const unsigned char lead = b(0);
+  std::size_t len;
+  char32_t min;
+  if (lead < 0x80) { cp = lead; return 1; }
+  if (lead >= 0xC2 && lead <= 0xDF) { len = 2; cp = lead & 0x1F; min = 0x80; }
+  else if (lead >= 0xE0 && lead <= 0xEF) { len = 3; cp = lead & 0x0F; min = 0x800; }
+  else if (lead >= 0xF0 && lead <= 0xF4) { len = 4; cp = lead & 0x07; min = 0x10000; }
+  else return 0;
+  if (i + len > text.size()) return 0;
+  for (std::size_t k = 1; k < len; ++k) {
+    if ((b(k) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b(k) & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return len;
+}
+
+}  // namespace cp1250_detail
+
+// The Unicode code point of a 1250 byte, or 0xFFFD for the five bytes the
+// code page leaves undefined.
+char32_t UnicodeFromCp1250(unsigned char byte);
+
+// The 1250 byte for a code point, or -1 when the code page lacks it.
+constexpr int Cp1250FromUnicode(char32_t cp) {
+  if (cp < 0x80) return int(cp);
+  for (std::size_t i = 0; i < 128; ++i)
+    if (cp1250_detail::kHigh[i] == cp && cp != 0xFFFD) return int(0x80 + i);
+  return -1;
+}
+
+std::string Utf8FromCp1250(std::string_view text);
+
+// Characters 1250 lacks, and each byte that is not part of valid UTF-8,
+// become '?'. When `exact` is given it tells whether nothing was replaced.
+std::string Cp1250FromUtf8(std::string_view text, bool* exact = nullptr);
+
+// Czech text literals in the system's source: "Informace"_cp1250 is the
+// literal's code page 1250 bytes, converted at compile time (a character the
+// code page lacks does not compile).
+namespace cp1250_detail {
+
 template <std::size_t N>
 struct Literal {
   char text[N]{};
   consteval Literal(const char (&utf8)[N]) {
     std::size_t out = 0;
     for (std::size_t i = 0; i + 1 < N;) {
-      const auto lead = static_cast<unsigned char>(utf8[i]);
-      char32_t cp;
-      if (lead < 0x80) {
-        cp = lead;
-        i += 1;
-      } else if ((lead & 0xE0) == 0xC0) {
-        cp = char32_t(lead & 0x1F) << 6 | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F);
-        i += 2;
-      } else if ((lead & 0xF0) == 0xE0) {
-        cp = char32_t(lead & 0x0F) << 12 | char32_t(static_cast<unsigned char>(utf8[i + 1]) & 0x3F) << 6 |
-             (static_cast<unsigned char>(utf8[i + 2]) & 0x3F);
-        i += 3;
-      } else {
-        throw "not in code page 1250";
-      }
-      if (cp < 0x80) {
-        text[out++] = char(cp);
-        continue;
-      }
-      int byte = -1;
-      for (int k = 0; k < 128; ++k)
-        if (kHigh[k] == cp && cp != 0xFFFD) byte = 0x80 + k;
+      char32_t cp = 0;
+      const std::size_t len = DecodeUtf8(std::string_view(utf8, N - 1), i, cp);
+      const int byte = len == 0 ? -1 : Cp1250FromUnicode(cp);
       if (byte < 0) throw "not in code page 1250";
       text[out++] = char(byte);
+      i += len;
     }
   }
 };

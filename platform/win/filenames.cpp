@@ -115,7 +115,6 @@ std::string PathOnDisk(std::string_view delivered) {
     if (const auto p = store.paths.find(delivered); p != store.paths.end()) return p->second;
   }
   std::string onDisk = Utf8FromCp1250(delivered);
-  for (char& c : onDisk)
-    if (c == '\\') c = '/';
+  std::replace(onDisk.begin(), onDisk.end(), '\\', '/');
   return onDisk;
 }

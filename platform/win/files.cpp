@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -26,6 +27,7 @@
 #include "platform/win/codepage.h"
 #include "platform/win/filenames.h"
 #include "platform/win/handles.h"
+#include "platform/win/lasterror.h"
 
 namespace {
 
@@ -33,6 +35,7 @@ namespace {
 constexpr std::int64_t kSecondsFrom1601To1970 = 11644473600;
 constexpr std::uint64_t kTicksPerSecond = 10'000'000;
 constexpr std::uint64_t kFirstInvalidFileTime = 0x8000000000000000;
+constexpr std::chrono::sys_days kFileTimeEpoch = std::chrono::year(1601) / 1 / 1;
 
 class UniqueFd {
  public:
@@ -49,7 +52,6 @@ class UniqueFd {
     if (m_fd >= 0) close(m_fd);
   }
   int get() const { return m_fd; }
-  int release() { return std::exchange(m_fd, -1); }
   explicit operator bool() const { return m_fd >= 0; }
 
  private:
@@ -98,10 +100,7 @@ struct NativePath {
 // that holds it, and the path goes on from that very folder, opened, so that
 // the answer cannot apply to a folder put in its place meanwhile.
 bool ToNativePath(std::string_view path, NativePath* out) {
-  if (path.empty()) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return false;
-  }
+  if (path.empty()) return Fail(ERROR_PATH_NOT_FOUND);
   // Without a name that may stand for another, the path converts as a whole.
   if (path.find('?') == std::string_view::npos || !DeliveredNames::Any()) {
     out->rest = Utf8FromCp1250(path);
@@ -116,14 +115,9 @@ bool ToNativePath(std::string_view path, NativePath* out) {
     if (component.find('?') != std::string::npos && DeliveredNames::Any()) {
       UniqueFd folder(openat(out->At(), rest.empty() ? "." : rest.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
       FolderId id;
-      if (!folder || !FolderIdOf(folder.get(), &id)) {
-        SetLastError(ErrorFromErrno(errno));
-        return false;
-      }
-      if (DeliveredNames::Find(id, component, &onDisk) == DeliveredNames::Found::Shared) {
-        SetLastError(ERROR_INVALID_NAME);
-        return false;
-      }
+      if (!folder || !FolderIdOf(folder.get(), &id)) return Fail(ErrorFromErrno(errno));
+      if (DeliveredNames::Find(id, component, &onDisk) == DeliveredNames::Found::Shared)
+        return Fail(ERROR_INVALID_NAME);
       out->folder = std::move(folder);
       rest.clear();
     }
@@ -145,14 +139,9 @@ constexpr unsigned kWantedStatus = STATX_BASIC_STATS | STATX_BTIME;
 // access, and is still never opened.
 bool LookAtReadableFile(const NativePath& native, struct statx* status) {
   if (statx(native.At(), native.rest.c_str(), 0, kWantedStatus, status) != 0 ||
-      faccessat(native.At(), native.rest.c_str(), R_OK, AT_EACCESS) != 0) {
-    SetLastError(ErrorFromErrno(errno));
-    return false;
-  }
-  if (!S_ISREG(status->stx_mode)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return false;
-  }
+      faccessat(native.At(), native.rest.c_str(), R_OK, AT_EACCESS) != 0)
+    return Fail(ErrorFromErrno(errno));
+  if (!S_ISREG(status->stx_mode)) return Fail(ERROR_ACCESS_DENIED);
   return true;
 }
 
@@ -372,20 +361,14 @@ bool ReadFolder(std::string_view folderPath, Listing* listing) {
   // folder's place cannot block.
   UniqueFd fd(openat(native.At(), native.rest.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
   FolderId id;
-  if (!fd || !FolderIdOf(fd.get(), &id)) {
-    SetLastError(errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? ERROR_PATH_NOT_FOUND
-                                                                       : ErrorFromErrno(errno));
-    return false;
-  }
+  if (!fd || !FolderIdOf(fd.get(), &id))
+    return Fail(errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
   std::deque<FolderEntry>& entries = listing->entries;
   for (const char* own : {".", ".."}) entries.push_back(FolderEntry{.name = own, .onDisk = own});
   // The search keeps `fd` to look its entries up in; the names are read
   // through a descriptor of their own.
   DIR* dir = fdopendir(dup(fd.get()));
-  if (!dir) {
-    SetLastError(ErrorFromErrno(errno));
-    return false;
-  }
+  if (!dir) return Fail(ErrorFromErrno(errno));
   // A read error part way ends the folder there: what was read is delivered.
   while (const dirent* d = readdir(dir)) {
     if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
@@ -419,32 +402,19 @@ FILETIME FileTimeFromUnixTime(std::int64_t seconds, std::uint32_t nanoseconds) {
 }
 
 BOOL FileTimeToSystemTime(const FILETIME* fileTime, SYSTEMTIME* systemTime) {
-  if (!fileTime || !systemTime) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (!fileTime || !systemTime) return Fail(ERROR_INVALID_PARAMETER);
   const std::uint64_t ticks = (std::uint64_t(fileTime->dwHighDateTime) << 32) | fileTime->dwLowDateTime;
-  if (ticks >= kFirstInvalidFileTime) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (ticks >= kFirstInvalidFileTime) return Fail(ERROR_INVALID_PARAMETER);
   const std::uint64_t milliseconds = ticks / 10'000;
   const std::uint64_t seconds = milliseconds / 1000;
-  const std::uint64_t days = seconds / 86400;
   const std::uint64_t secondOfDay = seconds % 86400;
-  // Civil date from a day count, in 400-year eras that begin on 1 March
-  // (0000-03-01 is day 0; 1601-01-01 is day 584694 of that count).
-  const std::uint64_t z = days + 584694;
-  const std::uint64_t era = z / 146097;
-  const std::uint64_t dayOfEra = z % 146097;
-  const std::uint64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const std::uint64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const std::uint64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
-  const std::uint64_t month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
-  systemTime->wYear = WORD(era * 400 + yearOfEra + (month <= 2 ? 1 : 0));
-  systemTime->wMonth = WORD(month);
-  systemTime->wDay = WORD(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
-  systemTime->wDayOfWeek = WORD((days + 1) % 7);  // 1601-01-01 was a Monday; Sunday is 0
+  // Every FILETIME below kFirstInvalidFileTime falls within std::chrono's years.
+  const std::chrono::sys_days day = kFileTimeEpoch + std::chrono::days(seconds / 86400);
+  const std::chrono::year_month_day date(day);
+  systemTime->wYear = WORD(int(date.year()));
+  systemTime->wMonth = WORD(unsigned(date.month()));
+  systemTime->wDay = WORD(unsigned(date.day()));
+  systemTime->wDayOfWeek = WORD(std::chrono::weekday(day).c_encoding());  // Sunday is 0
   systemTime->wHour = WORD(secondOfDay / 3600);
   systemTime->wMinute = WORD(secondOfDay / 60 % 60);
   systemTime->wSecond = WORD(secondOfDay % 60);
@@ -453,18 +423,12 @@ BOOL FileTimeToSystemTime(const FILETIME* fileTime, SYSTEMTIME* systemTime) {
 }
 
 HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
-  if (!pattern || !data) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return INVALID_HANDLE_VALUE;
-  }
+  if (!pattern || !data) return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
   const std::string_view whole(pattern);
   const size_t slash = whole.find_last_of("\\/");
   const std::string_view mask = slash == std::string_view::npos ? whole : whole.substr(slash + 1);
   // Only whole folders are enumerated here; no caller asks for other masks.
-  if (mask != "*" && mask != "*.*") {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return INVALID_HANDLE_VALUE;
-  }
+  if (mask != "*" && mask != "*.*") return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
   std::string_view folder = ".";
   if (slash != std::string_view::npos) folder = slash == 0 ? whole.substr(0, 1) : whole.substr(0, slash);
   Listing listing;
@@ -478,13 +442,9 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
 BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data) {
   const std::shared_ptr<Search> s = FindHandle<Search>(search);
   if (!s) return FALSE;
-  if (!data) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (!data) return Fail(ERROR_INVALID_PARAMETER);
   if (s->Next(data)) return TRUE;
-  SetLastError(ERROR_NO_MORE_FILES);
-  return FALSE;
+  return Fail(ERROR_NO_MORE_FILES);
 }
 
 BOOL FindClose(HANDLE search) {
@@ -494,10 +454,8 @@ BOOL FindClose(HANDLE search) {
 
 HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD creation, DWORD,
                    HANDLE) {
-  if (access != GENERIC_READ || creation != OPEN_EXISTING || !path) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return INVALID_HANDLE_VALUE;
-  }
+  if (access != GENERIC_READ || creation != OPEN_EXISTING || !path)
+    return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
   NativePath native;
   struct statx status;
   if (!ToNativePath(path, &native) || !LookAtReadableFile(native, &status)) return INVALID_HANDLE_VALUE;
@@ -507,24 +465,16 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD
 
 int OpenFileForReading(LPCSTR path) {
   NativePath native;
-  if (!path) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return -1;
-  }
+  if (!path) return Fail(ERROR_INVALID_PARAMETER, -1);
   if (!ToNativePath(path, &native)) return -1;
   // O_PATH finds the file without opening it; only a regular file is then
   // reopened for reading, through /proc, as that very file, whatever has
   // taken its name meanwhile.
   const UniqueFd located(openat(native.At(), native.rest.c_str(), O_PATH | O_CLOEXEC));
   struct statx status;
-  if (!located || statx(located.get(), "", AT_EMPTY_PATH, STATX_TYPE, &status) != 0) {
-    SetLastError(ErrorFromErrno(errno));
-    return -1;
-  }
-  if (!S_ISREG(status.stx_mode)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return -1;
-  }
+  if (!located || statx(located.get(), "", AT_EMPTY_PATH, STATX_TYPE, &status) != 0)
+    return Fail(ErrorFromErrno(errno), -1);
+  if (!S_ISREG(status.stx_mode)) return Fail(ERROR_ACCESS_DENIED, -1);
   char name[16];
   std::snprintf(name, sizeof name, "%d", located.get());
   const int fd = openat(ProcessDescriptors(), name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -535,10 +485,7 @@ int OpenFileForReading(LPCSTR path) {
 BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* info) {
   const std::shared_ptr<OpenFile> f = FindHandle<OpenFile>(file);
   if (!f) return FALSE;
-  if (!info) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (!info) return Fail(ERROR_INVALID_PARAMETER);
   const struct statx& sx = f->status();
   *info = BY_HANDLE_FILE_INFORMATION{};
   info->dwFileAttributes = FILE_ATTRIBUTE_NORMAL;  // only regular files open

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <charconv>
 #include <vector>
 
 #include "platform/win/codepage.h"
@@ -38,23 +40,11 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && SameName(s.substr(0, prefix.size()), prefix);
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // One to `maxDigits` hex digits and nothing else.
 bool ParseHexNumber(std::string_view s, size_t maxDigits, DWORD& out) {
   if (s.empty() || s.size() > maxDigits) return false;
-  out = 0;
-  for (char c : s) {
-    const int d = HexDigit(c);
-    if (d < 0) return false;
-    out = out * 16 + DWORD(d);
-  }
-  return true;
+  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), out, 16);
+  return error == std::errc() && end == s.data() + s.size();
 }
 
 // Comma-separated byte values such as "00,4a,ff"; an empty list is no bytes.
@@ -184,6 +174,21 @@ RegKey* OpenSection(RegKey& top, std::string_view path) {
   return nullptr;
 }
 
+// The key at a backslash-separated path from `key`, each name taken by
+// step(key, name), which gives the next key or null; null for an empty name.
+template <class Key, class Step>
+Key* WalkPath(Key* key, std::string_view path, Step step) {
+  if (path.empty()) return key;
+  for (;;) {
+    const size_t sep = path.find('\\');
+    const std::string_view name = path.substr(0, sep);
+    if (name.empty()) return nullptr;
+    key = step(key, name);
+    if (!key || sep == std::string_view::npos) return key;
+    path.remove_prefix(sep + 1);
+  }
+}
+
 }  // namespace
 
 bool RegNameLess::operator()(std::string_view a, std::string_view b) const {
@@ -197,36 +202,21 @@ bool RegNameLess::operator()(std::string_view a, std::string_view b) const {
 }
 
 const RegKey* RegKey::Find(std::string_view path) const {
-  const RegKey* key = this;
-  if (path.empty()) return key;
-  for (;;) {
-    const size_t sep = path.find('\\');
-    const std::string_view name = path.substr(0, sep);
-    if (name.empty()) return nullptr;
+  return WalkPath(this, path, [](const RegKey* key, std::string_view name) -> const RegKey* {
     const auto it = key->m_subKeys.find(name);
-    if (it == key->m_subKeys.end()) return nullptr;
-    key = it->second.get();
-    if (sep == std::string_view::npos) return key;
-    path.remove_prefix(sep + 1);
-  }
+    return it == key->m_subKeys.end() ? nullptr : it->second.get();
+  });
 }
 
 RegKey* RegKey::Create(std::string_view path) {
-  RegKey* key = this;
-  if (path.empty()) return key;
   // Keys are freed recursively, so a made-up path of a million names must
   // not become a million nested keys.
   if (std::count(path.begin(), path.end(), '\\') >= kMaxDepth) return nullptr;
-  for (;;) {
-    const size_t sep = path.find('\\');
-    const std::string_view name = path.substr(0, sep);
-    if (name.empty()) return nullptr;
+  return WalkPath(this, path, [](RegKey* key, std::string_view name) {
     auto& slot = key->m_subKeys[std::string(name)];
     if (!slot) slot = std::make_unique<RegKey>();
-    key = slot.get();
-    if (sep == std::string_view::npos) return key;
-    path.remove_prefix(sep + 1);
-  }
+    return slot.get();
+  });
 }
 
 const RegValue* RegKey::Value(std::string_view name) const {
@@ -277,7 +267,7 @@ std::unique_ptr<RegKey> ParseRegFile(std::string_view bytes) {
     if (StartsWithNoCase(data, "hex"))
       while (data.ends_with('\\') && i + 1 < lines.size()) {
         const std::string_view next = Trim(lines[i + 1]);
-        if (next.empty() || HexDigit(next.front()) < 0) break;
+        if (next.empty() || !std::isxdigit(static_cast<unsigned char>(next.front()))) break;
         data.pop_back();
         data += next;
         ++i;

@@ -23,8 +23,8 @@
 #include <functional>
 #include <mutex>
 #include <string_view>
-#include <unordered_map>
 
+#include "platform/win/handles.h"
 #include "platform/win/regfile.h"
 
 namespace {
@@ -143,17 +143,11 @@ std::string_view RootName(HKEY key) {
   return {};
 }
 
-// Opened keys by handle. Handles are numbers handed out once, never
-// addresses, so a closed or made-up handle is simply not found.
-struct OpenKeys {
-  std::mutex mutex;
-  std::unordered_map<HKEY, std::shared_ptr<const RegKey>> keys;
-  ULONG_PTR next = 0x10000;
-};
-
-OpenKeys& Table() {
-  static OpenKeys table;
-  return table;
+// Opened keys by handle: a closed or made-up handle is simply not found.
+// Never destroyed: a scan worker may still close keys during exit.
+HandleTable<HKEY, const RegKey>& OpenKeys() {
+  static auto* table = new HandleTable<HKEY, const RegKey>;
+  return *table;
 }
 
 // The key a handle stands for: a root of the registry as it stands now, or
@@ -165,10 +159,7 @@ std::shared_ptr<const RegKey> Resolve(HKEY key) {
     const RegKey* rootKey = top->Find(root);
     return rootKey ? std::shared_ptr<const RegKey>(top, rootKey) : nullptr;
   }
-  OpenKeys& table = Table();
-  std::lock_guard lock(table.mutex);
-  const auto it = table.keys.find(key);
-  return it == table.keys.end() ? nullptr : it->second;
+  return OpenKeys().Find(key);
 }
 
 // key\subKey, or key itself for a null or empty sub-key; null when missing.
@@ -200,12 +191,7 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY 
   const RegKey* found = FindSubKey(*base, subKey);
   if (!found) return ERROR_FILE_NOT_FOUND;
 
-  OpenKeys& table = Table();
-  std::lock_guard lock(table.mutex);
-  const HKEY handle = reinterpret_cast<HKEY>(table.next);
-  table.next += 0x10;
-  table.keys.emplace(handle, std::shared_ptr<const RegKey>(base, found));
-  *result = handle;
+  *result = OpenKeys().Add(std::shared_ptr<const RegKey>(base, found));
   return ERROR_SUCCESS;
 }
 
@@ -236,14 +222,7 @@ LONG RegQueryValueA(HKEY key, LPCSTR subKey, LPSTR value, LONG* valueSize) {
 
 LONG RegCloseKey(HKEY key) {
   if (!RootName(key).empty()) return ERROR_SUCCESS;
-  std::shared_ptr<const RegKey> closing;  // released outside the lock
-  OpenKeys& table = Table();
-  std::lock_guard lock(table.mutex);
-  const auto it = table.keys.find(key);
-  if (it == table.keys.end()) return ERROR_INVALID_HANDLE;
-  closing = std::move(it->second);
-  table.keys.erase(it);
-  return ERROR_SUCCESS;
+  return OpenKeys().Remove(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
 unsigned long RegistryFileParseCount() { return Cache().parses.load(); }

@@ -1,5 +1,6 @@
 #include "platform/win/resource.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -18,19 +19,17 @@ const std::map<UINT, std::string>& StringTable() {
   return table;
 }
 
+template <class Resource>
+const Resource* FindById(std::span<const Resource> resources, UINT id) {
+  const auto it = std::ranges::find(resources, id, &Resource::id);
+  return it == resources.end() ? nullptr : &*it;
+}
+
 }  // namespace
 
-const DialogResource* FindDialogResource(UINT id) {
-  for (const DialogResource& d : GetModuleResources().dialogs)
-    if (d.id == id) return &d;
-  return nullptr;
-}
+const DialogResource* FindDialogResource(UINT id) { return FindById(GetModuleResources().dialogs, id); }
 
-const IconResource* FindIconResource(UINT id) {
-  for (const IconResource& i : GetModuleResources().icons)
-    if (i.id == id) return &i;
-  return nullptr;
-}
+const IconResource* FindIconResource(UINT id) { return FindById(GetModuleResources().icons, id); }
 
 LPCSTR FindStringResource(UINT id) {
   const auto& table = StringTable();

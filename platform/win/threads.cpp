@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "platform/win/handles.h"
+#include "platform/win/lasterror.h"
 
 namespace {
 
@@ -27,10 +28,11 @@ Running& TheRunning() {
   return *running;
 }
 
-void CountEnded() {
+// Counts a thread in (+1) or out (-1).
+void CountRunning(int change) {
   Running& running = TheRunning();
   std::lock_guard lock(running.mutex);
-  --running.count;
+  running.count += change;
   running.ended.notify_all();
 }
 
@@ -53,7 +55,7 @@ class ThreadEnd {
     // The handle only names a running thread; once it ends nobody can use
     // it, and a caller that never closes it leaks nothing.
     RemoveHandle(m_handle);
-    CountEnded();
+    CountRunning(-1);
   }
 
  private:
@@ -75,10 +77,7 @@ void* RunThread(void* raw) {
 HANDLE CreateThread(SECURITY_ATTRIBUTES*, size_t stackSize, LPTHREAD_START_ROUTINE start,
                     LPVOID parameter, DWORD creationFlags, LPDWORD threadId) {
   // Threads start at once: there is no suspended start.
-  if (!start || creationFlags != 0) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
+  if (!start || creationFlags != 0) return Fail<HANDLE>(ERROR_INVALID_PARAMETER);
   static std::atomic<DWORD> lastId{0};
   DWORD id = ++lastId;
   if (id == 0) id = ++lastId;  // 0 names no thread
@@ -89,11 +88,7 @@ HANDLE CreateThread(SECURITY_ATTRIBUTES*, size_t stackSize, LPTHREAD_START_ROUTI
   pthread_attr_init(&attributes);
   pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
   if (stackSize != 0) pthread_attr_setstacksize(&attributes, std::max<size_t>(stackSize, PTHREAD_STACK_MIN));
-  {
-    Running& running = TheRunning();
-    std::lock_guard lock(running.mutex);
-    ++running.count;
-  }
+  CountRunning(+1);
   auto* threadStart = new ThreadStart{start, parameter, handle};
   pthread_t thread;
   const int result = pthread_create(&thread, &attributes, RunThread, threadStart);
@@ -101,9 +96,8 @@ HANDLE CreateThread(SECURITY_ATTRIBUTES*, size_t stackSize, LPTHREAD_START_ROUTI
   if (result != 0) {
     delete threadStart;
     RemoveHandle(handle);
-    CountEnded();
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
+    CountRunning(-1);
+    return Fail<HANDLE>(ERROR_NOT_ENOUGH_MEMORY);
   }
   if (threadId) *threadId = id;
   return handle;

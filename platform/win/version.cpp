@@ -87,10 +87,7 @@ bool ReadResourceOfFile(LPCSTR path, std::vector<BYTE>* resource) {
 bool FillBlock(const std::vector<BYTE>& resource, DWORD size, BYTE* block) {
   DWORD copied = DWORD(resource.size());
   if (BlockSize(copied) > size) copied = size >= 23 ? (size - 23) / 2 : 0;  // BlockSize(n) <= 2n + 23
-  if (copied < kHeaderSize) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return false;
-  }
+  if (copied < kHeaderSize) return Fail(ERROR_INSUFFICIENT_BUFFER);
   std::memcpy(block, resource.data(), copied);
   // A root length past the data (or too short for the root's own header)
   // is taken as the data's size, so that nothing beyond it is ever read.
