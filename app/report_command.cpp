@@ -46,7 +46,7 @@ void PrintError(LPCSTR text) { std::fprintf(stderr, "%s: %s\n", AfxGetAppTitle()
 // out what the worker asks of the list. A scan that takes more than a
 // second tells on a terminal how many files it has so far.
 ScanOutcome Scan(CListCtrl& list) {
-  CommandScan scan{&list};
+  CommandScan scan{.pList = &list, .outcome = {}};
   HANDLE hThread = CreateThread(nullptr, 0, CommandScanProc, &scan, 0, nullptr);
   if (!hThread) return CommandScanProc(&scan), scan.outcome;
   CloseHandle(hThread);
