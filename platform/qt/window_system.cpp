@@ -207,8 +207,9 @@ BOOL InitWindowSystem(LPCSTR programName) { return StartWindowSystem(programName
 BOOL InitOffscreenWindowSystem(LPCSTR programName) {
   if (!QApplication::instance()) {
     // Whatever the session offers: no display is opened, and no desktop's
-    // theme, which could look for one, is loaded.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // theme, which could look for one, is loaded. The minimal platform, not
+    // offscreen: it looks for no fonts, which took a third of a short run.
+    qputenv("QT_QPA_PLATFORM", "minimal");
     qunsetenv("QT_QPA_PLATFORMTHEME");
     // Nothing is shown, so the toolkit's remarks about its surroundings (no
     // runtime folder, say) concern nobody; its failures still go out.

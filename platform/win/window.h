@@ -170,8 +170,8 @@ void PostQuitMessage(int exitCode);
 // the one the environment names does not answer.
 BOOL InitWindowSystem(LPCSTR programName);
 // The same without a display, whatever the session offers: windows exist
-// and answer messages but are shown nowhere (work without a window, such as
-// a report from the command line).
+// and answer messages but are shown nowhere, and no fonts are looked for (work
+// without a window, such as a report from the command line).
 BOOL InitOffscreenWindowSystem(LPCSTR programName);
 // Ends it: windows still open are destroyed.
 void EndWindowSystem();
