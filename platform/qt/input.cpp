@@ -93,6 +93,16 @@ QString TextOfKey(BYTE vk, bool shift) {
   return {};
 }
 
+// The modifier a virtual key stands for, or none.
+Qt::KeyboardModifier ModifierOf(int virtualKey) {
+  switch (virtualKey) {
+    case VK_SHIFT: return Qt::ShiftModifier;
+    case VK_CONTROL: return Qt::ControlModifier;
+    case VK_MENU: return Qt::AltModifier;
+    default: return Qt::NoModifier;
+  }
+}
+
 WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
   WPARAM keys = 0;
   if (buttons & Qt::LeftButton) keys |= MK_LBUTTON;
@@ -323,24 +333,14 @@ void DiscardClicksMadeWhileBusy() {
 SHORT GetKeyState(int virtualKey) {
   return UiThreadOnly([&] {
     const Qt::KeyboardModifiers m = t_inInput ? t_modifiers : (QGuiApplication::keyboardModifiers() | g_typedModifiers);
-    bool down = false;
-    switch (virtualKey) {
-      case VK_SHIFT: down = m & Qt::ShiftModifier; break;
-      case VK_CONTROL: down = m & Qt::ControlModifier; break;
-      case VK_MENU: down = m & Qt::AltModifier; break;
-      default: break;
-    }
-    return down ? SHORT(0x8000) : SHORT(0);
+    return (m & ModifierOf(virtualKey)) ? SHORT(0x8000) : SHORT(0);
   });
 }
 
 void keybd_event(BYTE virtualKey, BYTE, DWORD flags, ULONG_PTR) {
   AnyThread([&]() -> int {
     const bool up = flags & KEYEVENTF_KEYUP;
-    const Qt::KeyboardModifier modifier = virtualKey == VK_SHIFT     ? Qt::ShiftModifier
-                                          : virtualKey == VK_CONTROL ? Qt::ControlModifier
-                                          : virtualKey == VK_MENU    ? Qt::AltModifier
-                                                                     : Qt::NoModifier;
+    const Qt::KeyboardModifier modifier = ModifierOf(virtualKey);
     if (modifier != Qt::NoModifier) {
       g_typedModifiers.setFlag(modifier, !up);
       return 0;
