@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/win/help.h"
 #include "platform/win/threads.h"
@@ -48,11 +49,7 @@ void CWinApp::WinHelp(DWORD_PTR data, UINT command) {
 }
 
 std::string AfxHelpFilePathOf(const std::string& executable) {
-  std::string path = executable;
-  const size_t slash = path.rfind('/');
-  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  if (const size_t dot = path.rfind('.'); dot != std::string::npos && dot > nameStart) path.erase(dot);
-  return path + ".HLP";
+  return std::filesystem::path(executable).replace_extension(".HLP").string();
 }
 
 HICON CWinApp::LoadIcon(UINT id) const { return ::LoadIconA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(id)); }
