@@ -1,6 +1,7 @@
 #include "platform/afx/wnd.h"
 
 #include <unordered_map>
+#include <utility>
 
 #include "platform/afx/afxmsg.h"
 #include "platform/afx/exception.h"
@@ -208,8 +209,7 @@ LRESULT AfxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT AfxCallWndProc(CWnd* object, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  const LastMessage outer = t_last;
-  t_last = {message, wParam, lParam};
+  const LastMessage outer = std::exchange(t_last, {message, wParam, lParam});
   LRESULT result = 0;
   try {
     result = object->WindowProc(message, wParam, lParam);

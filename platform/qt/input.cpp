@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/qt/dialogs.h"
 #include "platform/qt/geometry.h"
@@ -38,9 +39,9 @@ struct PendingNative {
 thread_local PendingNative* t_pending = nullptr;
 // An event on its way to the toolkit's own handling: the filter lets it pass.
 thread_local const QEvent* t_bypass = nullptr;
-// The modifiers of the input being carried out, for GetKeyState.
-thread_local bool t_inInput = false;
-thread_local Qt::KeyboardModifiers t_modifiers;
+// The modifiers of the input being carried out, for GetKeyState; none
+// outside input.
+thread_local std::optional<Qt::KeyboardModifiers> t_inputModifiers;
 // Modifiers held down through keybd_event.
 Qt::KeyboardModifiers g_typedModifiers;
 // The loop level at which clicks are dropped, or -1: only while
@@ -151,8 +152,7 @@ bool IsTopLevelDisabled(HWND window) {
 // Sends an input or paint message, with the event waiting for DefWindowProcA.
 void Dispatch(MSG& msg, QObject* receiver, QEvent* event) {
   PendingNative pending{msg.hwnd, msg.message, receiver, event};
-  PendingNative* outer = t_pending;
-  t_pending = &pending;
+  PendingNative* outer = std::exchange(t_pending, &pending);
   SendMessageA(msg.hwnd, msg.message, msg.wParam, msg.lParam);
   t_pending = outer;
 }
@@ -171,16 +171,9 @@ MSG MakeMsg(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 struct InputScope {
-  bool outerIn = t_inInput;
-  Qt::KeyboardModifiers outerModifiers = t_modifiers;
-  explicit InputScope(Qt::KeyboardModifiers m) {
-    t_inInput = true;
-    t_modifiers = m;
-  }
-  ~InputScope() {
-    t_inInput = outerIn;
-    t_modifiers = outerModifiers;
-  }
+  const std::optional<Qt::KeyboardModifiers> outer;
+  explicit InputScope(Qt::KeyboardModifiers m) : outer(std::exchange(t_inputModifiers, m)) {}
+  ~InputScope() { t_inputModifiers = outer; }
 };
 
 bool HandleKey(QObject* object, QKeyEvent* event) {
@@ -262,8 +255,7 @@ class InputFilter final : public QObject {
 };
 
 void SendToToolkit(QObject* receiver, QEvent* event) {
-  const QEvent* outer = t_bypass;
-  t_bypass = event;
+  const QEvent* outer = std::exchange(t_bypass, event);
   QCoreApplication::sendEvent(receiver, event);
   t_bypass = outer;
 }
@@ -279,7 +271,7 @@ bool DeliverNative(WindowRecord& w, UINT message, WPARAM wParam, LPARAM lParam) 
   }
   // A message sent by code: the toolkit handles an equivalent event.
   if (!w.widget) return false;
-  const Qt::KeyboardModifiers modifiers = t_inInput ? t_modifiers : g_typedModifiers;
+  const Qt::KeyboardModifiers modifiers = t_inputModifiers.value_or(g_typedModifiers);
   if (message >= WM_KEYFIRST && message <= WM_KEYLAST) {
     const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
     const bool shift = modifiers & Qt::ShiftModifier;
@@ -323,8 +315,7 @@ void SetPreTranslateMessageHook(PRETRANSLATEPROC hook) {
 
 void DiscardClicksMadeWhileBusy() {
   UiThreadOnly([] {
-    const int outer = t_discardClicksAtLevel;
-    t_discardClicksAtLevel = QThread::currentThread()->loopLevel();
+    const int outer = std::exchange(t_discardClicksAtLevel, QThread::currentThread()->loopLevel());
     QCoreApplication::processEvents();
     t_discardClicksAtLevel = outer;
   });
@@ -332,7 +323,7 @@ void DiscardClicksMadeWhileBusy() {
 
 SHORT GetKeyState(int virtualKey) {
   return UiThreadOnly([&] {
-    const Qt::KeyboardModifiers m = t_inInput ? t_modifiers : (QGuiApplication::keyboardModifiers() | g_typedModifiers);
+    const Qt::KeyboardModifiers m = t_inputModifiers.value_or(QGuiApplication::keyboardModifiers() | g_typedModifiers);
     return (m & ModifierOf(virtualKey)) ? SHORT(0x8000) : SHORT(0);
   });
 }
