@@ -3,16 +3,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <string>
 
 namespace {
-
-std::string ExecutableTitle() {
-  std::string name = AfxExecutablePath();
-  if (const auto slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
-  if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
-  return name;
-}
 
 std::atomic<HWND> g_mainHwnd{nullptr};
 
@@ -25,7 +19,7 @@ std::string AfxExecutablePath() {
 }
 
 LPCSTR AfxGetAppTitle() {
-  static const std::string title = ExecutableTitle();
+  static const std::string title = std::filesystem::path(AfxExecutablePath()).stem().string();
   return title.c_str();
 }
 

@@ -36,7 +36,7 @@ CString CListCtrl::GetItemText(int nItem, int nSubItem) const {
   }
 }
 
-int CListCtrl::InsertColumn(int nCol, LPCSTR lpszColumnHeading, int nFormat, int nWidth, int nSubItem) {
+int CListCtrl::InsertColumn(int nCol, LPCSTR lpszColumnHeading, int nFormat, int nWidth, int) {
   LVCOLUMNA column{};
   column.mask = LVCF_FMT | LVCF_TEXT;
   column.fmt = nFormat;
@@ -44,10 +44,6 @@ int CListCtrl::InsertColumn(int nCol, LPCSTR lpszColumnHeading, int nFormat, int
   if (nWidth != -1) {
     column.mask |= LVCF_WIDTH;
     column.cx = nWidth;
-  }
-  if (nSubItem != -1) {
-    column.mask |= LVCF_SUBITEM;
-    column.iSubItem = nSubItem;
   }
   return int(SendMessage(LVM_INSERTCOLUMNA, WPARAM(nCol), reinterpret_cast<LPARAM>(&column)));
 }

@@ -26,6 +26,7 @@ class CListCtrl : public CWnd {
   // The whole text of a cell.
   CString GetItemText(int nItem, int nSubItem) const;
   BOOL DeleteAllItems() { return BOOL(SendMessage(LVM_DELETEALLITEMS)); }
+  // A sub-item given is not passed on: the list view keeps none for a column.
   int InsertColumn(int nCol, LPCSTR lpszColumnHeading, int nFormat = LVCFMT_LEFT, int nWidth = -1, int nSubItem = -1);
   BOOL SetColumnWidth(int nCol, int cx) {
     return BOOL(SendMessage(LVM_SETCOLUMNWIDTH, WPARAM(nCol), MAKELPARAM(WORD(cx), 0)));

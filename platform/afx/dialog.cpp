@@ -26,7 +26,7 @@ INT_PTR CDialog::DoModal() {
   CWnd* owner = m_pParentWnd ? m_pParentWnd : app ? app->m_pMainWnd : nullptr;
   const HWND ownerWindow = owner && owner != this ? owner->m_hWnd : nullptr;
   const bool mainWindow = app && app->m_pMainWnd == this;
-  const INT_PTR result = ::DialogBoxParamA(AfxGetResourceHandle(), MAKEINTRESOURCEA(m_nIDHelp),
+  const INT_PTR result = ::DialogBoxParamA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(m_nIDHelp),
                                            ::IsWindow(ownerWindow) ? ownerWindow : nullptr, &AfxDlgProc,
                                            reinterpret_cast<LPARAM>(this));
   // The main window is gone: the application is ending. Workers that may

@@ -1,19 +1,19 @@
 #include "platform/afx/filedialog.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/afx/winapp.h"
 #include "platform/afx/wnd.h"
 #include "platform/win/msgbox.h"
 
-CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt, LPCSTR lpszFileName, DWORD dwFlags,
-                         LPCSTR lpszFilter, CWnd* pParentWnd)
+CFileDialog::CFileDialog(BOOL, LPCSTR lpszDefExt, LPCSTR lpszFileName, DWORD dwFlags, LPCSTR lpszFilter,
+                         CWnd* pParentWnd)
     : m_pParentWnd(pParentWnd), m_strDefExt(lpszDefExt) {
   if (lpszFileName) std::strncat(m_fileName.data(), lpszFileName, m_fileName.size() - 1);
   if (lpszFilter) {
     m_strFilter = lpszFilter;
-    for (char& c : m_strFilter)
-      if (c == '|') c = '\0';
+    std::ranges::replace(m_strFilter, '|', '\0');
   }
   m_ofn.lStructSize = sizeof m_ofn;
   m_ofn.lpstrFilter = lpszFilter ? m_strFilter.c_str() : nullptr;
@@ -21,7 +21,6 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt, LPCSTR lpszFil
   m_ofn.nMaxFile = DWORD(m_fileName.size());
   m_ofn.Flags = dwFlags;
   m_ofn.lpstrDefExt = lpszDefExt ? static_cast<LPCSTR>(m_strDefExt) : nullptr;
-  (void)bOpenFileDialog;
 }
 
 INT_PTR CFileDialog::DoModal() {

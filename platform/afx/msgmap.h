@@ -66,22 +66,22 @@ class CCmdTarget {
   return &messageMap;                                                                    \
   }
 
-#define ORVEL_AFX_THUNK(body) \
-  [](CCmdTarget * target, WPARAM wParam, LPARAM lParam, LRESULT * result) -> bool { body }
+// A handler's thunk may leave any of the message's arguments unused.
+#define ORVEL_AFX_THUNK(body)                                                            \
+  [](CCmdTarget* target, [[maybe_unused]] WPARAM wParam, [[maybe_unused]] LPARAM lParam, \
+     [[maybe_unused]] LRESULT* result) -> bool { body }
 #define ORVEL_AFX_SELF static_cast<ThisClass*>(target)
+// afx_msg void memberFxn()
+#define ORVEL_AFX_CALL(memberFxn) ORVEL_AFX_THUNK(ORVEL_AFX_SELF->memberFxn(); return true;)
 
-// Commands and control notifications (WM_COMMAND).
-#define ON_COMMAND(id, memberFxn) \
-  {WM_COMMAND, 0, UINT(id), UINT(id), ORVEL_AFX_THUNK((void)wParam; (void)lParam; (void)result; ORVEL_AFX_SELF->memberFxn(); return true;)},
-#define ON_CONTROL(code, id, memberFxn) \
-  {WM_COMMAND, UINT(code), UINT(id), UINT(id), ORVEL_AFX_THUNK((void)wParam; (void)lParam; (void)result; ORVEL_AFX_SELF->memberFxn(); return true;)},
+// Commands and control notifications (WM_COMMAND); a command is code 0.
+#define ON_CONTROL(code, id, memberFxn) {WM_COMMAND, UINT(code), UINT(id), UINT(id), ORVEL_AFX_CALL(memberFxn)},
+#define ON_COMMAND(id, memberFxn) ON_CONTROL(0, id, memberFxn)
 #define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(BN_CLICKED, id, memberFxn)
 #define ON_STN_CLICKED(id, memberFxn) ON_CONTROL(STN_CLICKED, id, memberFxn)
 
 // A control's own notifications, reflected back to it by its parent.
-#define ON_CONTROL_REFLECT(code, memberFxn)                     \
-  {WM_REFLECT_BASE + WM_COMMAND, UINT(code), 0, 0,              \
-   ORVEL_AFX_THUNK((void)wParam; (void)lParam; (void)result; ORVEL_AFX_SELF->memberFxn(); return true;)},
+#define ON_CONTROL_REFLECT(code, memberFxn) {WM_REFLECT_BASE + WM_COMMAND, UINT(code), 0, 0, ORVEL_AFX_CALL(memberFxn)},
 // afx_msg HBRUSH CtlColor(CDC* pDC, UINT nCtlColor); a null brush declines.
 #define ON_WM_CTLCOLOR_REFLECT()                                                                        \
   {WM_REFLECT_BASE + WM_CTLCOLOR, 0, 0, 0, ORVEL_AFX_THUNK(                                              \
@@ -94,24 +94,21 @@ class CCmdTarget {
   {UINT(message), 0, 0, 0, ORVEL_AFX_THUNK(*result = ORVEL_AFX_SELF->memberFxn(wParam, lParam); return true;)},
 
 // Window messages, with the class library's handler signatures.
-#define ON_WM_PAINT() \
-  {WM_PAINT, 0, 0, 0, ORVEL_AFX_THUNK((void)wParam; (void)lParam; (void)result; ORVEL_AFX_SELF->OnPaint(); return true;)},
+#define ON_WM_PAINT() {WM_PAINT, 0, 0, 0, ORVEL_AFX_CALL(OnPaint)},
 #define ON_WM_SYSCOMMAND() \
-  {WM_SYSCOMMAND, 0, 0, 0, ORVEL_AFX_THUNK((void)result; ORVEL_AFX_SELF->OnSysCommand(UINT(wParam), lParam); return true;)},
-#define ON_WM_QUERYDRAGICON()                                                                          \
-  {WM_QUERYDRAGICON, 0, 0, 0, ORVEL_AFX_THUNK((void)wParam; (void)lParam;                              \
-                                              *result = reinterpret_cast<LRESULT>(ORVEL_AFX_SELF->OnQueryDragIcon()); \
+  {WM_SYSCOMMAND, 0, 0, 0, ORVEL_AFX_THUNK(ORVEL_AFX_SELF->OnSysCommand(UINT(wParam), lParam); return true;)},
+#define ON_WM_QUERYDRAGICON()                                                                                 \
+  {WM_QUERYDRAGICON, 0, 0, 0, ORVEL_AFX_THUNK(*result = reinterpret_cast<LRESULT>(ORVEL_AFX_SELF->OnQueryDragIcon()); \
                                               return true;)},
 // afx_msg BOOL OnHelpInfo(HELPINFO* pHelpInfo)
-#define ON_WM_HELPINFO()                                                                                \
-  {WM_HELP, 0, 0, 0, ORVEL_AFX_THUNK((void)wParam;                                                      \
-                                     *result = ORVEL_AFX_SELF->OnHelpInfo(reinterpret_cast<HELPINFO*>(lParam)); \
+#define ON_WM_HELPINFO()                                                                                  \
+  {WM_HELP, 0, 0, 0, ORVEL_AFX_THUNK(*result = ORVEL_AFX_SELF->OnHelpInfo(reinterpret_cast<HELPINFO*>(lParam)); \
                                      return true;)},
 // afx_msg void OnMouseMove(UINT nFlags, CPoint point)
 #define ON_WM_MOUSEMOVE()                                                                               \
-  {WM_MOUSEMOVE, 0, 0, 0, ORVEL_AFX_THUNK((void)result;                                                 \
-                                          ORVEL_AFX_SELF->OnMouseMove(UINT(wParam), CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))); \
-                                          return true;)},
+  {WM_MOUSEMOVE, 0, 0, 0, ORVEL_AFX_THUNK(                                                              \
+     ORVEL_AFX_SELF->OnMouseMove(UINT(wParam), CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));      \
+     return true;)},
 // afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
 #define ON_WM_SETCURSOR()                                                                               \
   {WM_SETCURSOR, 0, 0, 0, ORVEL_AFX_THUNK(                                                              \

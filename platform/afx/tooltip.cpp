@@ -4,11 +4,12 @@
 
 namespace {
 
-TOOLINFOA ToolInfo(CWnd* window, UINT_PTR id) {
+TOOLINFOA ToolInfo(CWnd* window, UINT_PTR id, LPSTR text) {
   TOOLINFOA info{};
   info.cbSize = sizeof info;
   info.hwnd = window ? window->m_hWnd : nullptr;
   info.uId = id;
+  info.lpszText = text;
   return info;
 }
 
@@ -23,26 +24,23 @@ BOOL CToolTipCtrl::Create(CWnd* parent, DWORD style) {
 }
 
 BOOL CToolTipCtrl::AddTool(CWnd* window, LPCSTR text, const RECT* rect, UINT_PTR id) {
-  TOOLINFOA info = ToolInfo(window, id);
+  TOOLINFOA info = ToolInfo(window, id, const_cast<LPSTR>(text));
   if (rect)
     info.rect = *rect;
   else if (window)
     window->GetClientRect(&info.rect);
-  info.lpszText = const_cast<LPSTR>(text);
   return BOOL(SendMessage(TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&info)));
 }
 
 void CToolTipCtrl::UpdateTipText(LPCSTR text, CWnd* window, UINT_PTR id) {
-  TOOLINFOA info = ToolInfo(window, id);
-  info.lpszText = const_cast<LPSTR>(text);
+  TOOLINFOA info = ToolInfo(window, id, const_cast<LPSTR>(text));
   SendMessage(TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&info));
 }
 
 void CToolTipCtrl::GetText(CString& text, CWnd* window, UINT_PTR id) const {
   // A tip's text is short; one that is not is cut at this size.
   constexpr int kMaxText = 1024;
-  TOOLINFOA info = ToolInfo(window, id);
-  info.lpszText = text.GetBuffer(kMaxText);
+  TOOLINFOA info = ToolInfo(window, id, text.GetBuffer(kMaxText));
   info.lpszText[0] = '\0';
   SendMessage(TTM_GETTEXTA, kMaxText, reinterpret_cast<LPARAM>(&info));
   text.ReleaseBuffer();

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/win/help.h"
 #include "platform/win/threads.h"
@@ -20,11 +21,7 @@ constexpr auto kWorkerGrace = std::chrono::milliseconds(1000);
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
 END_MESSAGE_MAP()
 
-CWinApp::CWinApp(LPCSTR appName)
-    : m_pszAppName(appName),
-      m_pPrevious(g_app),
-      m_strHelpFilePath(AfxHelpFilePathOf(AfxExecutablePath())) {
-  m_pszHelpFilePath = m_strHelpFilePath.c_str();
+CWinApp::CWinApp(LPCSTR) : m_pPrevious(g_app), m_strHelpFilePath(AfxHelpFilePathOf(AfxExecutablePath())) {
   g_app = this;
 }
 
@@ -48,33 +45,26 @@ void CWinApp::OnHelp() {
 }
 
 void CWinApp::WinHelp(DWORD_PTR data, UINT command) {
-  if (!::WinHelpA(AfxGetMainHwnd(), m_pszHelpFilePath, command, data)) AfxMessageBox("Failed to launch help.");
+  if (!::WinHelpA(AfxGetMainHwnd(), m_strHelpFilePath.c_str(), command, data)) AfxMessageBox("Failed to launch help.");
 }
 
 std::string AfxHelpFilePathOf(const std::string& executable) {
-  std::string path = executable;
-  const size_t slash = path.rfind('/');
-  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  if (const size_t dot = path.rfind('.'); dot != std::string::npos && dot > nameStart) path.erase(dot);
-  return path + ".HLP";
+  return std::filesystem::path(executable).replace_extension(".HLP").string();
 }
 
-HICON CWinApp::LoadIcon(UINT id) const { return ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(id)); }
+HICON CWinApp::LoadIcon(UINT id) const { return ::LoadIconA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(id)); }
 
 CWinApp* AfxGetApp() { return g_app; }
 CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
 
 HINSTANCE AfxGetInstanceHandle() {
-  // The executable's own module; its resources are the program's.
   static char module;
   return reinterpret_cast<HINSTANCE>(&module);
 }
-HINSTANCE AfxGetResourceHandle() { return AfxGetInstanceHandle(); }
 
 BOOL AfxWinInit() {
   if (!InitWindowSystem(AfxGetAppTitle())) return FALSE;
   SetPreTranslateMessageHook(&AfxPreTranslateMessage);
-  if (g_app && !g_app->m_pszAppName) g_app->m_pszAppName = AfxGetAppTitle();
   return TRUE;
 }
 

@@ -10,8 +10,9 @@
 
 class CWinApp : public CCmdTarget {
  public:
-  // The application object is the one global object of the program; the
-  // title (m_pszAppName) is the executable's name unless one is given.
+  // The application object is the one global object of the program. Its
+  // title is always the executable's name (AfxGetAppTitle): a name given
+  // here is not looked at.
   explicit CWinApp(LPCSTR appName = nullptr);
   ~CWinApp() override;
 
@@ -32,20 +33,18 @@ class CWinApp : public CCmdTarget {
   virtual void WinHelp(DWORD_PTR data, UINT command = HELP_CONTEXT);
 
   CWnd* m_pMainWnd = nullptr;
-  LPCSTR m_pszAppName;
-  // The executable's full path with its extension replaced by ".HLP".
-  LPCSTR m_pszHelpFilePath;
 
  private:
   CWinApp* m_pPrevious;
+  // The executable's full path with its extension replaced by ".HLP".
   std::string m_strHelpFilePath;
   DECLARE_MESSAGE_MAP()
 };
 
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
+// The executable's own module, which holds the program's resources.
 HINSTANCE AfxGetInstanceHandle();
-HINSTANCE AfxGetResourceHandle();
 
 // The help file of an executable: its path with the extension of its file
 // name (if any) replaced by ".HLP".

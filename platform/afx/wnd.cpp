@@ -1,6 +1,7 @@
 #include "platform/afx/wnd.h"
 
 #include <unordered_map>
+#include <utility>
 
 #include "platform/afx/afxmsg.h"
 #include "platform/afx/exception.h"
@@ -22,6 +23,15 @@ struct LastMessage {
 };
 thread_local LastMessage t_last;
 
+// The first entry of `map` or of its bases' maps that `match` accepts, or null.
+template <class Match>
+const AFX_MSGMAP_ENTRY* FindEntry(const AFX_MSGMAP* map, Match match) {
+  for (; map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr)
+    for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->pfn; ++e)
+      if (match(*e)) return e;
+  return nullptr;
+}
+
 }  // namespace
 
 // --- CCmdTarget
@@ -35,26 +45,17 @@ const AFX_MSGMAP* CCmdTarget::GetThisMessageMap() {
 const AFX_MSGMAP* CCmdTarget::GetMessageMap() const { return GetThisMessageMap(); }
 
 const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(UINT message, UINT code, UINT id) const {
-  for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
-    for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->pfn; ++e) {
-      if (e->nMessage != message) continue;
-      if (message == WM_COMMAND) {
-        if (e->nCode == code && id >= e->nID && id <= e->nLastID) return e;
-      } else if (message == WM_REFLECT_BASE + WM_COMMAND) {
-        if (e->nCode == code) return e;
-      } else {
-        return e;
-      }
-    }
-  }
-  return nullptr;
+  return FindEntry(GetMessageMap(), [&](const AFX_MSGMAP_ENTRY& e) {
+    if (e.nMessage != message) return false;
+    if (message == WM_COMMAND) return e.nCode == code && id >= e.nID && id <= e.nLastID;
+    // A reflected command's entry names its code; other messages take any entry.
+    return message != WM_REFLECT_BASE + WM_COMMAND || e.nCode == code;
+  });
 }
 
 bool CCmdTarget::HandlesAnyOf(UINT first, UINT last) const {
-  for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr)
-    for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->pfn; ++e)
-      if (e->nMessage >= first && e->nMessage <= last) return true;
-  return false;
+  const auto inRange = [&](const AFX_MSGMAP_ENTRY& e) { return e.nMessage >= first && e.nMessage <= last; };
+  return FindEntry(GetMessageMap(), inRange) != nullptr;
 }
 
 BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode) {
@@ -80,7 +81,6 @@ CWnd* CWnd::FromHandlePermanent(HWND window) {
 }
 
 CWnd* CWnd::FromHandle(HWND window) {
-  if (!window) return nullptr;
   if (CWnd* permanent = FromHandlePermanent(window)) return permanent;
   return TemporaryObject<CWnd, &CWnd::m_hWnd>(window, ::IsWindow);
 }
@@ -152,10 +152,6 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  return ReflectChildNotify(message, wParam, lParam, result);
-}
-
-BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   if (message == WM_COMMAND) return OnWndMsg(WM_REFLECT_BASE + message, wParam, lParam, result);
   if (IsCtlColorMessage(message))
     return OnWndMsg(WM_REFLECT_BASE + WM_CTLCOLOR, wParam, LPARAM(message - WM_CTLCOLORMSGBOX), result);
@@ -190,10 +186,7 @@ void CWnd::ScreenToClient(LPRECT rect) const {
   *rect = {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
 }
 
-CMenu* CWnd::GetSystemMenu(BOOL revert) const {
-  const HMENU menu = ::GetSystemMenu(m_hWnd, revert);
-  return menu ? CMenu::FromHandle(menu) : nullptr;
-}
+CMenu* CWnd::GetSystemMenu(BOOL revert) const { return CMenu::FromHandle(::GetSystemMenu(m_hWnd, revert)); }
 
 BOOL CWnd::OnHelpInfo(HELPINFO*) {
   if (GetStyle() & WS_CHILD) return BOOL(Default());
@@ -216,8 +209,7 @@ LRESULT AfxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT AfxCallWndProc(CWnd* object, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  const LastMessage outer = t_last;
-  t_last = {message, wParam, lParam};
+  const LastMessage outer = std::exchange(t_last, {message, wParam, lParam});
   LRESULT result = 0;
   try {
     result = object->WindowProc(message, wParam, lParam);
@@ -235,7 +227,6 @@ LRESULT AfxCallWndProc(CWnd* object, HWND window, UINT message, WPARAM wParam, L
       AfxSetMainHwnd(nullptr);
       ::PostQuitMessage(0);
     }
-    object->PostNcDestroy();
   }
   return result;
 }

@@ -129,8 +129,6 @@ class CWnd : public CCmdTarget {
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
   // A notification of this control reaches it back (reflection).
   virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
-  BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
-  virtual void PostNcDestroy() {}
   // The default processing of the message being handled.
   LRESULT Default();
 

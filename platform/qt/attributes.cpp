@@ -35,8 +35,7 @@ LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
       case GWL_STYLE:
       case GWL_EXSTYLE: {
         DWORD& field = index == GWL_STYLE ? w.style : w.exStyle;
-        old = LONG(field);
-        field = DWORD(value);
+        old = LONG(std::exchange(field, DWORD(value)));
         SendMessageA(window, WM_STYLECHANGED, WPARAM(index), 0);
         return old;
       }

@@ -71,8 +71,7 @@ LRESULT DefaultProcessing(WindowRecord& w, UINT message, WPARAM wParam, LPARAM l
     case WM_GETFONT: return reinterpret_cast<LRESULT>(w.font);
     case WM_SETICON: {
       const int kind = wParam == ICON_BIG ? 1 : 0;
-      HICON previous = w.icons[kind];
-      w.icons[kind] = reinterpret_cast<HICON>(lParam);
+      const HICON previous = std::exchange(w.icons[kind], reinterpret_cast<HICON>(lParam));
       // The desktop gets one icon of several sizes: the big icon's images,
       // with the small icon's in their place at the small-icon size and
       // below; when only one is set, all of its images.

@@ -72,18 +72,15 @@ HWND CreateFromTemplate(LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM in
   for (const DialogItemResource& item : t->items)
     if (!FindWindowClass(item.className)) return nullptr;
 
-  HFONT font = DefaultGuiFont();
-  bool ownFont = false;
+  HFONT ownFont = nullptr;
   if (t->style & DS_SETFONT) {
     LOGFONTA lf{};
     lf.lfHeight = -MulDiv(t->pointSize, 96, 72);
     lf.lfCharSet = DEFAULT_CHARSET;
     std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", t->typeface ? t->typeface : "");
-    if (HFONT f = CreateFontIndirectA(&lf)) {
-      font = f;
-      ownFont = true;
-    }
+    ownFont = CreateFontIndirectA(&lf);
   }
+  const HFONT font = ownFont ? ownFont : DefaultGuiFont();
   const SIZE base = BaseUnitsOf(font);
   auto map = [&](short x, short y, short cx, short cy) {
     return QRect(MulDiv(x, base.cx, 4), MulDiv(y, base.cy, 8), MulDiv(cx, base.cx, 4), MulDiv(cy, base.cy, 8));
@@ -102,7 +99,7 @@ HWND CreateFromTemplate(LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM in
   w->dlgProc = proc;
   w->baseUnits = base;
   w->modal = modal;
-  if (ownFont) w->ownedFont = font;
+  w->ownedFont = ownFont;
   if (!(t->style & WS_THICKFRAME)) w->widget->setFixedSize(w->widget->size());
   SendMessageA(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 

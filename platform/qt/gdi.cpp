@@ -80,6 +80,13 @@ T* Register(T* object) {
   return object;
 }
 
+// A context for `window` (the screen for null), in the default font.
+DeviceContext* NewDc(HWND window) {
+  auto* dc = new DeviceContext{.window = window, .font = DefaultGuiFont()};
+  g_dcs.insert(dc);
+  return dc;
+}
+
 QFont MakeFont(const LOGFONTA& lf) {
   char face[sizeof lf.lfFaceName + 1] = {};
   std::memcpy(face, lf.lfFaceName, sizeof lf.lfFaceName);
@@ -302,13 +309,9 @@ QIcon IconToQIcon(HICON icon) {
 std::string StripPrefix(const std::string& text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '&') {
-      if (i + 1 < text.size() && text[i + 1] == '&') out += '&';
-      ++i;
-      if (i < text.size() && text[i] != '&') out += text[i];
-      continue;
-    }
-    out += text[i];
+    // A '&' stands for the character after it ("&&" thus for "&"); a last one for nothing.
+    if (text[i] == '&') ++i;
+    if (i < text.size()) out += text[i];
   }
   return out;
 }
@@ -320,15 +323,12 @@ using namespace layer;
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
   return UiThreadOnly(window, [&](WindowRecord& w) -> HDC {
     if (!paint) return nullptr;
-    auto* dc = new DeviceContext;
-    dc->window = window;
-    dc->font = DefaultGuiFont();
+    DeviceContext* dc = NewDc(window);
     // Only inside its paint event may a widget be drawn on.
     if (w.widget->testAttribute(Qt::WA_WState_InPaintEvent)) {
       dc->painter = std::make_unique<QPainter>(w.widget);
       dc->painter->translate(ClientOrigin(w));
     }
-    g_dcs.insert(dc);
     *paint = {};
     paint->hdc = reinterpret_cast<HDC>(dc);
     paint->fErase = TRUE;
@@ -342,11 +342,7 @@ BOOL EndPaint(HWND, const PAINTSTRUCT* paint) { return paint && ReleaseDC(nullpt
 HDC GetDC(HWND window) {
   return UiThreadOnly([&]() -> HDC {
     if (window && !Find(window)) return nullptr;
-    auto* dc = new DeviceContext;
-    dc->window = window;
-    dc->font = DefaultGuiFont();
-    g_dcs.insert(dc);
-    return reinterpret_cast<HDC>(dc);
+    return reinterpret_cast<HDC>(NewDc(window));
   });
 }
 

@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/qt/dialogs.h"
 #include "platform/qt/geometry.h"
@@ -38,9 +39,9 @@ struct PendingNative {
 thread_local PendingNative* t_pending = nullptr;
 // An event on its way to the toolkit's own handling: the filter lets it pass.
 thread_local const QEvent* t_bypass = nullptr;
-// The modifiers of the input being carried out, for GetKeyState.
-thread_local bool t_inInput = false;
-thread_local Qt::KeyboardModifiers t_modifiers;
+// The modifiers of the input being carried out, for GetKeyState; none
+// outside input.
+thread_local std::optional<Qt::KeyboardModifiers> t_inputModifiers;
 // Modifiers held down through keybd_event.
 Qt::KeyboardModifiers g_typedModifiers;
 // The loop level at which clicks are dropped, or -1: only while
@@ -93,6 +94,16 @@ QString TextOfKey(BYTE vk, bool shift) {
   return {};
 }
 
+// The modifier a virtual key stands for, or none.
+Qt::KeyboardModifier ModifierOf(int virtualKey) {
+  switch (virtualKey) {
+    case VK_SHIFT: return Qt::ShiftModifier;
+    case VK_CONTROL: return Qt::ControlModifier;
+    case VK_MENU: return Qt::AltModifier;
+    default: return Qt::NoModifier;
+  }
+}
+
 WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
   WPARAM keys = 0;
   if (buttons & Qt::LeftButton) keys |= MK_LBUTTON;
@@ -141,8 +152,7 @@ bool IsTopLevelDisabled(HWND window) {
 // Sends an input or paint message, with the event waiting for DefWindowProcA.
 void Dispatch(MSG& msg, QObject* receiver, QEvent* event) {
   PendingNative pending{msg.hwnd, msg.message, receiver, event};
-  PendingNative* outer = t_pending;
-  t_pending = &pending;
+  PendingNative* outer = std::exchange(t_pending, &pending);
   SendMessageA(msg.hwnd, msg.message, msg.wParam, msg.lParam);
   t_pending = outer;
 }
@@ -161,16 +171,9 @@ MSG MakeMsg(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 struct InputScope {
-  bool outerIn = t_inInput;
-  Qt::KeyboardModifiers outerModifiers = t_modifiers;
-  explicit InputScope(Qt::KeyboardModifiers m) {
-    t_inInput = true;
-    t_modifiers = m;
-  }
-  ~InputScope() {
-    t_inInput = outerIn;
-    t_modifiers = outerModifiers;
-  }
+  const std::optional<Qt::KeyboardModifiers> outer;
+  explicit InputScope(Qt::KeyboardModifiers m) : outer(std::exchange(t_inputModifiers, m)) {}
+  ~InputScope() { t_inputModifiers = outer; }
 };
 
 bool HandleKey(QObject* object, QKeyEvent* event) {
@@ -252,8 +255,7 @@ class InputFilter final : public QObject {
 };
 
 void SendToToolkit(QObject* receiver, QEvent* event) {
-  const QEvent* outer = t_bypass;
-  t_bypass = event;
+  const QEvent* outer = std::exchange(t_bypass, event);
   QCoreApplication::sendEvent(receiver, event);
   t_bypass = outer;
 }
@@ -269,7 +271,7 @@ bool DeliverNative(WindowRecord& w, UINT message, WPARAM wParam, LPARAM lParam) 
   }
   // A message sent by code: the toolkit handles an equivalent event.
   if (!w.widget) return false;
-  const Qt::KeyboardModifiers modifiers = t_inInput ? t_modifiers : g_typedModifiers;
+  const Qt::KeyboardModifiers modifiers = t_inputModifiers.value_or(g_typedModifiers);
   if (message >= WM_KEYFIRST && message <= WM_KEYLAST) {
     const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
     const bool shift = modifiers & Qt::ShiftModifier;
@@ -313,8 +315,7 @@ void SetPreTranslateMessageHook(PRETRANSLATEPROC hook) {
 
 void DiscardClicksMadeWhileBusy() {
   UiThreadOnly([] {
-    const int outer = t_discardClicksAtLevel;
-    t_discardClicksAtLevel = QThread::currentThread()->loopLevel();
+    const int outer = std::exchange(t_discardClicksAtLevel, QThread::currentThread()->loopLevel());
     QCoreApplication::processEvents();
     t_discardClicksAtLevel = outer;
   });
@@ -322,25 +323,15 @@ void DiscardClicksMadeWhileBusy() {
 
 SHORT GetKeyState(int virtualKey) {
   return UiThreadOnly([&] {
-    const Qt::KeyboardModifiers m = t_inInput ? t_modifiers : (QGuiApplication::keyboardModifiers() | g_typedModifiers);
-    bool down = false;
-    switch (virtualKey) {
-      case VK_SHIFT: down = m & Qt::ShiftModifier; break;
-      case VK_CONTROL: down = m & Qt::ControlModifier; break;
-      case VK_MENU: down = m & Qt::AltModifier; break;
-      default: break;
-    }
-    return down ? SHORT(0x8000) : SHORT(0);
+    const Qt::KeyboardModifiers m = t_inputModifiers.value_or(QGuiApplication::keyboardModifiers() | g_typedModifiers);
+    return (m & ModifierOf(virtualKey)) ? SHORT(0x8000) : SHORT(0);
   });
 }
 
 void keybd_event(BYTE virtualKey, BYTE, DWORD flags, ULONG_PTR) {
   AnyThread([&]() -> int {
     const bool up = flags & KEYEVENTF_KEYUP;
-    const Qt::KeyboardModifier modifier = virtualKey == VK_SHIFT     ? Qt::ShiftModifier
-                                          : virtualKey == VK_CONTROL ? Qt::ControlModifier
-                                          : virtualKey == VK_MENU    ? Qt::AltModifier
-                                                                     : Qt::NoModifier;
+    const Qt::KeyboardModifier modifier = ModifierOf(virtualKey);
     if (modifier != Qt::NoModifier) {
       g_typedModifiers.setFlag(modifier, !up);
       return 0;

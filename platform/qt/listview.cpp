@@ -325,7 +325,8 @@ class RowFocusDelegate final : public QStyledItemDelegate {
 
 // A table view, so that assistive technology sees a table with its column
 // headers; rows of uniform height, no grid and no row headers, as a report
-// list shows them.
+// list shows them. What the view does by default (no sorting, columns that
+// stay in place, the last one not stretched) is what the list wants.
 class ListView final : public QTableView {
  public:
   ListView(QWidget* parent, DWORD style)
@@ -343,20 +344,13 @@ class ListView final : public QTableView {
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(0);
     header()->setHighlightSections(false);
-    setSortingEnabled(false);
-    setTextElideMode(Qt::ElideRight);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode((style & LVS_SINGLESEL) ? SingleSelection : ExtendedSelection);
-    setFocusPolicy(Qt::StrongFocus);
     header()->setSectionsClickable(!(style & LVS_NOSORTHEADER));
-    header()->setSortIndicatorShown(false);
-    header()->setSectionsMovable(false);
-    header()->setStretchLastSection(false);
     header()->setMinimumSectionSize(0);
     header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setFrameShadow(QFrame::Plain);
     setFrameShape((style & WS_BORDER) ? QFrame::Box : QFrame::NoFrame);
-    setLineWidth(1);
     m_publishTimer.setSingleShot(true);
     m_publishTimer.setInterval(kPublishDelayMs);
     QObject::connect(&m_publishTimer, &QTimer::timeout, this, [this] { m_model->Publish(); });

@@ -79,10 +79,7 @@ void ShowSystemMenu(HWND window, QPoint globalPos, bool byKeyboard) {
           qApp, [=] { SendMessageA(window, WM_SYSCOMMAND, command, where); }, Qt::QueuedConnection);
     });
   }
-  if (popup->isEmpty()) {
-    delete popup;
-    return;
-  }
+  // Never empty: the menu keeps its Close entry.
   popup->popup(globalPos);
   if (byKeyboard)
     for (QAction* action : popup->actions())

@@ -109,10 +109,8 @@ HCURSOR SharedCursor(Qt::CursorShape shape) {
 
 void SetPointerShapeFor(HWND window) {
   if (GetCapture()) return;
-  const HWND outerWindow = g_setCursorWindow;
-  const bool outerSet = g_cursorSet;
-  g_setCursorWindow = window;
-  g_cursorSet = false;
+  const HWND outerWindow = std::exchange(g_setCursorWindow, window);
+  const bool outerSet = std::exchange(g_cursorSet, false);
   SendMessageA(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WORD(WM_MOUSEMOVE)));
   WindowRecord* w = Find(window);
   if (!g_cursorSet && w && w->widget) w->widget->unsetCursor();
@@ -182,8 +180,7 @@ HCURSOR SetCursor(HCURSOR cursor) {
   return UiThreadOnly([&] {
     CursorObject* c = CursorOf(cursor);
     if (cursor && !c) return g_current;
-    const HCURSOR previous = g_current;
-    g_current = cursor;
+    const HCURSOR previous = std::exchange(g_current, cursor);
     if (WindowRecord* w = Find(g_setCursorWindow); w && w->widget) {
       w->widget->setCursor(c ? c->shape : Qt::BlankCursor);
       g_cursorSet = true;

@@ -170,9 +170,7 @@ bool DesktopPlacesWindows() {
 
 using namespace layer;
 
-namespace {
-
-BOOL StartWindowSystem(LPCSTR programName) {
+BOOL InitWindowSystem(LPCSTR programName) {
   if (!QApplication::instance()) {
     // A display that does not answer would make the toolkit abort. The X
     // connection of the look stays open until the toolkit has its own: an
@@ -200,10 +198,6 @@ BOOL StartWindowSystem(LPCSTR programName) {
   return TRUE;
 }
 
-}  // namespace
-
-BOOL InitWindowSystem(LPCSTR programName) { return StartWindowSystem(programName); }
-
 BOOL InitOffscreenWindowSystem(LPCSTR programName) {
   if (!QApplication::instance()) {
     // Whatever the session offers: no display is opened, and no desktop's
@@ -218,7 +212,7 @@ BOOL InitOffscreenWindowSystem(LPCSTR programName) {
         std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
     });
   }
-  return StartWindowSystem(programName);
+  return InitWindowSystem(programName);
 }
 
 void EndWindowSystem() {

@@ -73,9 +73,13 @@ struct TimerEntry {
 std::vector<TimerEntry> g_timers;
 UINT_PTR g_lastTimerId = 0;
 
+std::vector<TimerEntry>::iterator FindTimer(HWND window, UINT_PTR id) {
+  return std::find_if(g_timers.begin(), g_timers.end(),
+                      [&](const TimerEntry& t) { return t.window == window && t.id == id; });
+}
+
 void FireTimer(HWND window, UINT_PTR id) {
-  const auto it = std::find_if(g_timers.begin(), g_timers.end(),
-                               [&](const TimerEntry& t) { return t.window == window && t.id == id; });
+  const auto it = FindTimer(window, id);
   if (it == g_timers.end()) return;
   const TIMERPROC proc = it->proc;
   if (proc)
@@ -84,21 +88,15 @@ void FireTimer(HWND window, UINT_PTR id) {
     SendMessageA(window, WM_TIMER, id, 0);
 }
 
-void RemoveTimer(std::vector<TimerEntry>::iterator it) {
+// The entry after the one removed.
+std::vector<TimerEntry>::iterator RemoveTimer(std::vector<TimerEntry>::iterator it) {
   it->timer->stop();
   it->timer->deleteLater();
-  g_timers.erase(it);
+  return g_timers.erase(it);
 }
 
 void KillTimersOf(HWND window) {
-  for (auto it = g_timers.begin(); it != g_timers.end();) {
-    if (it->window == window) {
-      RemoveTimer(it);
-      it = g_timers.begin();
-    } else {
-      ++it;
-    }
-  }
+  for (auto it = g_timers.begin(); it != g_timers.end();) it = it->window == window ? RemoveTimer(it) : std::next(it);
 }
 
 // WM_DESTROY, then the children, then WM_NCDESTROY; then the record goes.
@@ -341,8 +339,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
 
 BOOL KillTimer(HWND window, UINT_PTR id) {
   return AnyThread([&]() -> BOOL {
-    const auto it = std::find_if(g_timers.begin(), g_timers.end(),
-                                 [&](const TimerEntry& t) { return t.window == window && t.id == id; });
+    const auto it = FindTimer(window, id);
     if (it == g_timers.end()) return FALSE;
     RemoveTimer(it);
     return TRUE;
