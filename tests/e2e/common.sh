@@ -20,6 +20,7 @@ trap cleanup EXIT
 fail() {
   echo "FAIL: $*" >&2
   [ -f "$work/app.log" ] && sed 's/^/app: /' "$work/app.log" >&2
+  [ -f "$work/wm.log" ] && sed "s/^/wm: /" "$work/wm.log" >&2
   exit 1
 }
 

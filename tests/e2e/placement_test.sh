@@ -118,9 +118,19 @@ close_about
 end_program
 
 # --- Under a window manager.
-openbox --sm-disable >"$work/wm.log" 2>&1 &
-wm_pid=$!
-wm_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+# The X server resets once the program, its last client, has left, and
+# refuses connections a moment: a window manager that came too early has
+# ended, and is started again.
+start_wm() {
+  openbox --sm-disable >"$work/wm.log" 2>&1 &
+  wm_pid=$!
+}
+wm_runs() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+  kill -0 "$wm_pid" 2>/dev/null || start_wm
+  return 1
+}
+start_wm
 wait_until wm_runs || fail "openbox did not start"
 
 start_program
