@@ -82,7 +82,9 @@ T* Register(T* object) {
 
 // A context for `window` (the screen for null), in the default font.
 DeviceContext* NewDc(HWND window) {
-  auto* dc = new DeviceContext{.window = window, .font = DefaultGuiFont()};
+  auto* dc = new DeviceContext;
+  dc->window = window;
+  dc->font = DefaultGuiFont();
   g_dcs.insert(dc);
   return dc;
 }
