@@ -70,14 +70,12 @@ HWND GetParent(HWND window) {
 HWND GetWindow(HWND window, UINT relation) {
   return AnyThread(window, [&](WindowRecord& w) -> HWND {
     if (relation == GW_CHILD) return w.children.empty() ? nullptr : w.children.front();
-    if (relation == GW_OWNER) return w.owner;
     WindowRecord* parent = Find(w.parent);
     if (!parent) return nullptr;
     const auto& siblings = parent->children;
     const auto it = std::find(siblings.begin(), siblings.end(), window);
     if (it == siblings.end()) return nullptr;
     if (relation == GW_HWNDNEXT) return std::next(it) == siblings.end() ? nullptr : *std::next(it);
-    if (relation == GW_HWNDPREV) return it == siblings.begin() ? nullptr : *std::prev(it);
     return nullptr;
   });
 }

@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
-#include <QScreen>
 
 #include <algorithm>
 #include <climits>
@@ -247,13 +246,6 @@ int DrawText(DeviceContext& d, LPCSTR text, int length, LPRECT rect, UINT format
   }
   const int lineHeight = metrics.height();
   const int height = lineHeight * int(lines.size());
-  if (format & DT_CALCRECT) {
-    int widest = 0;
-    for (const std::string& line : lines) widest = std::max(widest, metrics.horizontalAdvance(ToQString(line)));
-    rect->right = rect->left + widest;
-    rect->bottom = rect->top + height;
-    return height;
-  }
   if (!d.painter) return height;
   QPainter& p = *d.painter;
   p.save();
@@ -422,12 +414,10 @@ DWORD GetSysColor(int index) {
     const QPalette palette = QApplication::palette();
     QColor c;
     switch (index) {
-      case COLOR_WINDOW: c = palette.color(QPalette::Base); break;
       case COLOR_WINDOWTEXT: c = palette.color(QPalette::WindowText); break;
       case COLOR_HIGHLIGHT: c = palette.color(QPalette::Highlight); break;
       case COLOR_BTNFACE: c = palette.color(QPalette::Window); break;
       case COLOR_GRAYTEXT: c = palette.color(QPalette::Disabled, QPalette::WindowText); break;
-      case COLOR_BTNTEXT: c = palette.color(QPalette::ButtonText); break;
       default: c = Qt::black; break;
     }
     return RGB(BYTE(c.red()), BYTE(c.green()), BYTE(c.blue()));
@@ -540,12 +530,6 @@ int GetSystemMetrics(int index) {
       case SM_CYICON: return 32;
       case SM_CXSMICON:
       case SM_CYSMICON: return 16;
-      case SM_CXSCREEN:
-      case SM_CYSCREEN: {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        if (!screen) return 0;
-        return index == SM_CXSCREEN ? screen->geometry().width() : screen->geometry().height();
-      }
       default: return 0;
     }
   });

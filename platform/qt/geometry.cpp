@@ -89,7 +89,6 @@ BOOL ShowWindow(HWND window, int command) {
         widget->hide();
         break;
       case SW_MINIMIZE:
-      case SW_SHOWMINIMIZED:
         w.style |= WS_VISIBLE;
         widget->showMinimized();
         break;

@@ -620,7 +620,6 @@ LRESULT HeaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       if ((item->mask & HDI_TEXT) && item->cchTextMax > 0) CopyToBuffer(c.title, item->pszText, size_t(item->cchTextMax));
       if (item->mask & HDI_WIDTH) item->cxy = view->header()->sectionSize(column);
       if (item->mask & HDI_FORMAT) item->fmt = HDF_STRING | (c.fmt & LVCFMT_JUSTIFYMASK);
-      if (item->mask & HDI_LPARAM) item->lParam = 0;
       return TRUE;
     }
     default: return DefWindowProcA(window, message, wParam, lParam);

@@ -146,15 +146,8 @@ HWND GetCapture() {
 }
 
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
-  static const std::pair<LPCSTR, Qt::CursorShape> kShapes[] = {{IDC_ARROW, Qt::ArrowCursor},
-                                                               {IDC_IBEAM, Qt::IBeamCursor},
-                                                               {IDC_WAIT, Qt::WaitCursor},
-                                                               {IDC_CROSS, Qt::CrossCursor},
-                                                               {IDC_HAND, Qt::PointingHandCursor}};
   return UiThreadOnly([&]() -> HCURSOR {
-    for (const auto& [id, shape] : kShapes)
-      if (!instance && name == id) return SharedCursor(shape);
-    return nullptr;
+    return !instance && name == IDC_HAND ? SharedCursor(Qt::PointingHandCursor) : nullptr;
   });
 }
 

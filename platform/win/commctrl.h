@@ -84,7 +84,6 @@ inline constexpr UINT HDM_GETITEMA = HDM_FIRST + 3;
 inline constexpr UINT HDI_WIDTH = 0x0001;
 inline constexpr UINT HDI_TEXT = 0x0002;
 inline constexpr UINT HDI_FORMAT = 0x0004;
-inline constexpr UINT HDI_LPARAM = 0x0008;
 inline constexpr int HDF_STRING = 0x4000;
 
 struct HDITEMA {

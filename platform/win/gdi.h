@@ -56,12 +56,10 @@ int GetObjectA(HGDIOBJ object, int size, LPVOID buffer);
 // DejaVu Sans, which keeps their layout; the description keeps the name asked for.
 HFONT CreateFontIndirectA(const LOGFONTA* description);
 
-inline constexpr int COLOR_WINDOW = 5;
 inline constexpr int COLOR_WINDOWTEXT = 8;
 inline constexpr int COLOR_HIGHLIGHT = 13;
 inline constexpr int COLOR_BTNFACE = 15;
 inline constexpr int COLOR_GRAYTEXT = 17;
-inline constexpr int COLOR_BTNTEXT = 18;
 DWORD GetSysColor(int index);
 HBRUSH GetSysColorBrush(int index);
 
@@ -82,9 +80,8 @@ inline constexpr UINT DT_VCENTER = 0x0004;
 inline constexpr UINT DT_WORDBREAK = 0x0010;
 inline constexpr UINT DT_SINGLELINE = 0x0020;
 inline constexpr UINT DT_EXPANDTABS = 0x0040;
-inline constexpr UINT DT_CALCRECT = 0x0400;
 inline constexpr UINT DT_NOPREFIX = 0x0800;
-// Draws text (or with DT_CALCRECT measures it into `rect`); returns its height.
+// Draws text into `rect`; returns its height.
 int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format);
 // The lines that DT_WORDBREAK makes of `text` in `width` pixels, with the
 // font selected into `dc`: breaks at blanks (dropped), within a word only
@@ -97,8 +94,6 @@ std::vector<std::string> BreakTextLines(HDC dc, const std::string& text, int wid
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
 
-inline constexpr int SM_CXSCREEN = 0;
-inline constexpr int SM_CYSCREEN = 1;
 inline constexpr int SM_CXICON = 11;
 inline constexpr int SM_CYICON = 12;
 inline constexpr int SM_CXSMICON = 49;

@@ -22,12 +22,8 @@ BOOL ReleaseCapture();
 // The holder, or null (a holder that has been destroyed holds nothing).
 HWND GetCapture();
 
-// The desktop's own pointers (instance null); the executable has none of its
-// own. Shared: DestroyCursor leaves them alone.
-inline const LPCSTR IDC_ARROW = MAKEINTRESOURCEA(32512);
-inline const LPCSTR IDC_IBEAM = MAKEINTRESOURCEA(32513);
-inline const LPCSTR IDC_WAIT = MAKEINTRESOURCEA(32514);
-inline const LPCSTR IDC_CROSS = MAKEINTRESOURCEA(32515);
+// The desktop's pointing hand (instance null); the executable has no pointers
+// of its own. Shared: DestroyCursor leaves it alone.
 inline const LPCSTR IDC_HAND = MAKEINTRESOURCEA(32649);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 // A copy of a pointer, owned by the caller until DestroyCursor. Icons are

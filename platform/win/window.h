@@ -65,8 +65,6 @@ BOOL SetWindowTextA(HWND window, LPCSTR text);
 
 // Relations. GetParent gives a child's parent, a top-level window's owner.
 inline constexpr UINT GW_HWNDNEXT = 2;
-inline constexpr UINT GW_HWNDPREV = 3;
-inline constexpr UINT GW_OWNER = 4;
 inline constexpr UINT GW_CHILD = 5;
 HWND GetParent(HWND window);
 HWND GetWindow(HWND window, UINT relation);
@@ -101,7 +99,6 @@ inline BOOL InflateRect(LPRECT rect, int dx, int dy) {
 
 inline constexpr int SW_HIDE = 0;
 inline constexpr int SW_SHOWNORMAL = 1;
-inline constexpr int SW_SHOWMINIMIZED = 2;
 inline constexpr int SW_SHOWNOACTIVATE = 4;
 inline constexpr int SW_SHOW = 5;
 inline constexpr int SW_MINIMIZE = 6;
