@@ -14,9 +14,6 @@ void StartWindowSystem();
 // machine whose cores are all busy with other work.
 inline constexpr int kPatienceMs = 30000;
 
-// Carries out the UI thread's events for `ms` milliseconds: for letting time
-// pass, never for waiting for something.
-void PumpFor(int ms);
 // Carries out events until `done()` holds or `timeoutMs` has passed; returns done().
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs = kPatienceMs);
 // Carries out what was queued for the UI thread before the call (typed keys,
