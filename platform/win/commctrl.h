@@ -44,7 +44,6 @@ inline constexpr UINT LVNI_SELECTED = 0x0002;
 inline constexpr UINT LVCF_FMT = 0x0001;
 inline constexpr UINT LVCF_WIDTH = 0x0002;
 inline constexpr UINT LVCF_TEXT = 0x0004;
-inline constexpr UINT LVCF_SUBITEM = 0x0008;
 inline constexpr int LVCFMT_LEFT = 0x0000;
 inline constexpr int LVCFMT_RIGHT = 0x0001;
 inline constexpr int LVCFMT_CENTER = 0x0002;

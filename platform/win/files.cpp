@@ -52,6 +52,7 @@ class UniqueFd {
     if (m_fd >= 0) close(m_fd);
   }
   int get() const { return m_fd; }
+  int release() { return std::exchange(m_fd, -1); }
   explicit operator bool() const { return m_fd >= 0; }
 
  private:
@@ -367,8 +368,10 @@ bool ReadFolder(std::string_view folderPath, Listing* listing) {
   for (const char* own : {".", ".."}) entries.push_back(FolderEntry{.name = own, .onDisk = own});
   // The search keeps `fd` to look its entries up in; the names are read
   // through a descriptor of their own.
-  DIR* dir = fdopendir(dup(fd.get()));
+  UniqueFd namesFd(dup(fd.get()));
+  DIR* dir = namesFd ? fdopendir(namesFd.get()) : nullptr;
   if (!dir) return Fail(ErrorFromErrno(errno));
+  namesFd.release();  // the stream owns it now
   // A read error part way ends the folder there: what was read is delivered.
   while (const dirent* d = readdir(dir)) {
     if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
