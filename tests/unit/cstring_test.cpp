@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/win/resource.h"
 #include "res/resource.h"
@@ -42,6 +44,36 @@ TEST(CString, FormatsAsPrintfDoes) {
     formatted.Format("%s", text.c_str());
     EXPECT_EQ(std::string(static_cast<LPCSTR>(formatted)), text) << length;
   }
+}
+
+// Plain conversions are written by CString itself, the rest by vsnprintf:
+// either way the text is what snprintf makes of the same format.
+#define EXPECT_FORMATS_AS_SNPRINTF(...)                                 \
+  do {                                                                \
+    char expected[2048];                                              \
+    std::snprintf(expected, sizeof expected, __VA_ARGS__);            \
+    CString got;                                                      \
+    got.Format(__VA_ARGS__);                                          \
+    EXPECT_STREQ(static_cast<LPCSTR>(got), expected) << #__VA_ARGS__; \
+  } while (0)
+
+TEST(CString, FormatsEveryConversionAsSnprintfDoes) {
+  // Plain: signed and unsigned at their limits, widths, '-' and '0'.
+  EXPECT_FORMATS_AS_SNPRINTF("%d %d %d %i", INT_MIN, INT_MAX, 0, -7);
+  EXPECT_FORMATS_AS_SNPRINTF("%u %lu %llu", UINT_MAX, ULONG_MAX, ULLONG_MAX);
+  EXPECT_FORMATS_AS_SNPRINTF("%ld %lld %lld", LONG_MIN, LLONG_MIN, LLONG_MAX);
+  EXPECT_FORMATS_AS_SNPRINTF("[%5d] [%-5d] [%05d] [%05d] [%2d] [%02u]", -42, 42, -42, 42, 12345, 7u);
+  EXPECT_FORMATS_AS_SNPRINTF("[%6s] [%-6s] [%s] [%1s]", "ab", "cd", "", "long");
+  EXPECT_FORMATS_AS_SNPRINTF("100%% of %d%%", 5);
+  EXPECT_FORMATS_AS_SNPRINTF("%02d/%02d/%d", 1, 12, 1601);
+  // Longer than CString's own buffer: the width, and a text.
+  EXPECT_FORMATS_AS_SNPRINTF("%600d|", 1);
+  const std::string text(700, 'x');
+  EXPECT_FORMATS_AS_SNPRINTF("%s\\%s", text.c_str(), "f.dll");
+  // Handed to vsnprintf, after plain conversions or alone.
+  EXPECT_FORMATS_AS_SNPRINTF("%d %x %X %o", 1, 255u, 255u, 8u);
+  EXPECT_FORMATS_AS_SNPRINTF("%s %.3s %+d % d %*d", "a", "abcdef", 5, 5, 6, 42);
+  EXPECT_FORMATS_AS_SNPRINTF("%5.2f %c %hd %zu %p", 3.14159, 'x', short(-3), size_t(9), static_cast<void*>(nullptr));
 }
 
 TEST(CString, LoadsTheStringTableInCodePage1250) {
