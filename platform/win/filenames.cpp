@@ -1,13 +1,16 @@
 #include "platform/win/filenames.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <mutex>
 
 #include "platform/win/codepage.h"
 
-unsigned char Cp1250Upper(unsigned char byte) {
+namespace {
+
+constexpr unsigned char UpperOf(unsigned char byte) {
   if (byte >= 'a' && byte <= 'z') return byte - 0x20;
   // The code page's letter pairs outside its two alphabets' runs.
   switch (byte) {
@@ -28,6 +31,17 @@ unsigned char Cp1250Upper(unsigned char byte) {
   if (byte >= 0xE0 && byte <= 0xFE && byte != 0xF7) return byte - 0x20;
   return byte;
 }
+
+// Looked up for every byte of every name a folder's sort compares.
+constexpr auto kUpper = [] {
+  std::array<unsigned char, 256> upper{};
+  for (int byte = 0; byte < 256; ++byte) upper[size_t(byte)] = UpperOf(static_cast<unsigned char>(byte));
+  return upper;
+}();
+
+}  // namespace
+
+unsigned char Cp1250Upper(unsigned char byte) { return kUpper[byte]; }
 
 std::string DeliveredName(std::string_view onDisk, bool* exact) {
   bool whole = true;
@@ -50,8 +64,8 @@ int CompareDeliveredNames(std::string_view a, std::string_view b) {
   for (size_t i = 0; i < common; ++i) {
     // Names in a folder share long prefixes: equal bytes need no case rule.
     if (a[i] == b[i]) continue;
-    const int ua = Cp1250Upper(static_cast<unsigned char>(a[i]));
-    const int ub = Cp1250Upper(static_cast<unsigned char>(b[i]));
+    const int ua = kUpper[static_cast<unsigned char>(a[i])];
+    const int ub = kUpper[static_cast<unsigned char>(b[i])];
     if (ua != ub) return ua - ub;
   }
   if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;

@@ -1,7 +1,6 @@
 #include "platform/win/regfile.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <charconv>
 #include <vector>
@@ -14,16 +13,6 @@ namespace {
 
 // The platform's own limit on how deeply keys nest.
 constexpr std::ptrdiff_t kMaxDepth = 512;
-
-// Upper case of each code page 1250 byte (Cp1250Upper), for comparing names.
-const std::array<unsigned char, 256>& UpperTable() {
-  static const auto table = [] {
-    std::array<unsigned char, 256> upper{};
-    for (int byte = 0; byte < 256; ++byte) upper[byte] = Cp1250Upper(static_cast<unsigned char>(byte));
-    return upper;
-  }();
-  return table;
-}
 
 std::string_view Trim(std::string_view s) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
@@ -192,10 +181,9 @@ Key* WalkPath(Key* key, std::string_view path, Step step) {
 }  // namespace
 
 bool RegNameLess::operator()(std::string_view a, std::string_view b) const {
-  const std::array<unsigned char, 256>& upper = UpperTable();
   const size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
-    const unsigned char x = upper[BYTE(a[i])], y = upper[BYTE(b[i])];
+    const unsigned char x = Cp1250Upper(BYTE(a[i])), y = Cp1250Upper(BYTE(b[i]));
     if (x != y) return x < y;
   }
   return a.size() < b.size();
