@@ -23,14 +23,20 @@ BOOL CListCtrl::SetItemText(int nItem, int nSubItem, LPCSTR lpszText) {
 }
 
 CString CListCtrl::GetItemText(int nItem, int nSubItem) const {
-  // Grows the buffer until the whole text fits.
+  // Asks with a buffer on the stack, which holds nearly every cell, then
+  // with a growing one until the whole text fits.
+  char small[256];
+  LVITEMA item{};
+  item.iSubItem = nSubItem;
+  item.pszText = small;
+  item.cchTextMax = sizeof small;
+  int length = int(SendMessage(LVM_GETITEMTEXTA, WPARAM(nItem), reinterpret_cast<LPARAM>(&item)));
+  if (length < item.cchTextMax - 1) return CString(small, length);
   CString text;
-  for (int size = 256;; size *= 2) {
-    LVITEMA item{};
-    item.iSubItem = nSubItem;
+  for (int size = 2 * sizeof small;; size *= 2) {
     item.pszText = text.GetBuffer(size);
     item.cchTextMax = size;
-    const int length = int(SendMessage(LVM_GETITEMTEXTA, WPARAM(nItem), reinterpret_cast<LPARAM>(&item)));
+    length = int(SendMessage(LVM_GETITEMTEXTA, WPARAM(nItem), reinterpret_cast<LPARAM>(&item)));
     text.ReleaseBuffer(length);
     if (length < size - 1) return text;
   }

@@ -511,9 +511,11 @@ class ListView final : public QTableView {
 };
 
 
+// A list's widget is the view its class made; the class says so without a
+// dynamic_cast, which a report pays for in every cell.
 ListView* ViewOf(HWND window) {
   WindowRecord* w = Find(window);
-  return w ? dynamic_cast<ListView*>(w->widget.data()) : nullptr;
+  return w && w->cls == &kListViewClass ? static_cast<ListView*>(w->widget.data()) : nullptr;
 }
 
 void PublishCall::Run() {
