@@ -1,6 +1,8 @@
 #include "platform/win/codepage.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -17,6 +19,18 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+// Where the run of ASCII bytes from `from` ends: paths are mostly ASCII, so
+// it is looked for eight bytes at a time.
+size_t AsciiRunEnd(std::string_view text, size_t from) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  for (std::uint64_t word; from + sizeof word <= text.size(); from += sizeof word) {
+    std::memcpy(&word, text.data() + from, sizeof word);
+    if (word & kHighBits) break;
+  }
+  while (from < text.size() && !(text[from] & 0x80)) ++from;
+  return from;
+}
+
 }  // namespace
 
 char32_t UnicodeFromCp1250(unsigned char byte) {
@@ -28,7 +42,7 @@ std::string Utf8FromCp1250(std::string_view text) {
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
     // ASCII is the same in both: a run of it goes over whole.
-    const size_t ascii = std::find_if(text.begin() + i, text.end(), [](char c) { return c & 0x80; }) - text.begin();
+    const size_t ascii = AsciiRunEnd(text, i);
     out.append(text, i, ascii - i);
     if ((i = ascii) == text.size()) break;
     const char32_t cp = UnicodeFromCp1250(static_cast<unsigned char>(text[i++]));

@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -105,7 +105,7 @@ bool ToNativePath(std::string_view path, NativePath* out) {
   // Without a name that may stand for another, the path converts as a whole.
   if (path.find('?') == std::string_view::npos || !DeliveredNames::Any()) {
     out->rest = Utf8FromCp1250(path);
-    std::replace(out->rest.begin(), out->rest.end(), '\\', '/');
+    for (size_t at = 0; (at = out->rest.find('\\', at)) != std::string::npos;) out->rest[at++] = '/';
     return true;
   }
   std::string rest;
@@ -478,8 +478,8 @@ int OpenFileForReading(LPCSTR path) {
   if (!located || statx(located.get(), "", AT_EMPTY_PATH, STATX_TYPE, &status) != 0)
     return Fail(ErrorFromErrno(errno), -1);
   if (!S_ISREG(status.stx_mode)) return Fail(ERROR_ACCESS_DENIED, -1);
-  char name[16];
-  std::snprintf(name, sizeof name, "%d", located.get());
+  char name[16] = {};
+  std::to_chars(name, name + sizeof name - 1, located.get());
   const int fd = openat(ProcessDescriptors(), name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) SetLastError(ErrorFromErrno(errno));
   return fd;
