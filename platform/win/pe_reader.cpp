@@ -36,9 +36,13 @@ constexpr Offset kSectionHeaderSize = 40;
 // id entries, then the entries: a name or id, and a target whose high bit
 // marks a subdirectory. A data entry holds the resource's RVA and size.
 constexpr Offset kNumberOfNamedEntries = 12, kNumberOfIdEntries = 14, kResourceDirectorySize = 16;
-constexpr Offset kEntryNameOrId = 0, kEntryTarget = 4, kEntrySize = 8;
+// The two counts end the directory's header.
+constexpr std::size_t kCountsSize = kResourceDirectorySize - kNumberOfNamedEntries;
+constexpr Offset kEntryNameOrId = 0, kEntryTarget = 4;
+constexpr std::size_t kEntrySize = 8;
 constexpr DWORD kSubdirectory = 0x80000000;
 constexpr Offset kDataRva = 0, kDataSize = 4;
+constexpr std::size_t kDataEntryRead = 8;  // the RVA and the size
 constexpr DWORD kVersionType = 16;
 }  // namespace pe
 
@@ -99,7 +103,7 @@ class FileWindow : public BoundedReads<FileWindow> {
 };
 
 // A PE image in a file. Its own reads are at RVAs; m_file's at file offsets.
-class Image : public BoundedReads<Image> {
+class Image {
  public:
   explicit Image(int fd) : m_file(fd) {}
 
@@ -116,13 +120,13 @@ class Image : public BoundedReads<Image> {
     if (!(node & kSub) || !FindEntry(node & ~kSub, kFirst, &node)) return Fail(ERROR_RESOURCE_TYPE_NOT_FOUND);
     if (node & kSub) return Fail(ERROR_RESOURCE_TYPE_NOT_FOUND);
 
-    const std::uint64_t entry = std::uint64_t(m_resourceRoot) + node;
-    const auto rva = Dword(entry + pe::kDataRva), declared = Dword(entry + pe::kDataSize);
-    if (!rva || !declared) return Fail(ERROR_BAD_FORMAT);
-    const DWORD size = std::min(*declared, kMaxVersionResource);
+    BYTE entry[pe::kDataEntryRead];
+    if (!Read(std::uint64_t(m_resourceRoot) + node, sizeof entry, entry)) return Fail(ERROR_BAD_FORMAT);
+    const ByteReader data(entry, sizeof entry);  // all of it there: no field read below fails
+    const DWORD size = std::min(*data.Dword(pe::kDataSize), kMaxVersionResource);
     if (size == 0) return Fail(ERROR_RESOURCE_TYPE_NOT_FOUND);
     resource->resize(size);
-    if (!Read(*rva, size, resource->data())) return Fail(ERROR_BAD_FORMAT);
+    if (!Read(*data.Dword(pe::kDataRva), size, resource->data())) return Fail(ERROR_BAD_FORMAT);
     return true;
   }
 
@@ -140,7 +144,7 @@ class Image : public BoundedReads<Image> {
       const std::size_t piece = std::size_t(std::min<std::uint64_t>(size, s->end - rva));
       const std::size_t fromFile = into < s->rawSize ? std::size_t(std::min<std::uint64_t>(piece, s->rawSize - into)) : 0;
       if (!m_file.Read(std::uint64_t(s->rawOffset) + into, fromFile, dest)) return false;
-      std::memset(dest + fromFile, 0, piece - fromFile);
+      if (piece > fromFile) std::memset(dest + fromFile, 0, piece - fromFile);
       dest += piece;
       rva += piece;
       size -= piece;
@@ -209,19 +213,23 @@ class Image : public BoundedReads<Image> {
 
   // The target of the entry with id `id` (or of the first entry, named or
   // not, for kFirst) in the directory at `relative`.
+  // Each read takes a field group whole: the two counts, an entry.
   bool FindEntry(DWORD relative, DWORD id, DWORD* target) {
     const std::uint64_t directory = std::uint64_t(m_resourceRoot) + relative;
-    const auto named = Word(directory + pe::kNumberOfNamedEntries), ids = Word(directory + pe::kNumberOfIdEntries);
-    if (!named || !ids) return Fail(ERROR_BAD_FORMAT);
-    const DWORD count = DWORD(*named) + *ids;
-    const DWORD first = id == kFirst ? 0 : *named;
+    BYTE counts[pe::kCountsSize];
+    if (!Read(directory + pe::kNumberOfNamedEntries, sizeof counts, counts)) return Fail(ERROR_BAD_FORMAT);
+    const ByteReader fields(counts, sizeof counts);  // all of it there: no field read below fails
+    const DWORD named = *fields.Word(0), ids = *fields.Word(pe::kNumberOfIdEntries - pe::kNumberOfNamedEntries);
+    const DWORD count = named + ids;
+    const DWORD first = id == kFirst ? 0 : named;
     const DWORD last = id == kFirst ? std::min<DWORD>(count, 1) : count;
     for (DWORD i = first; i < last; ++i) {
-      const std::uint64_t entry = directory + pe::kResourceDirectorySize + pe::kEntrySize * i;
-      const auto nameOrId = Dword(entry + pe::kEntryNameOrId), to = Dword(entry + pe::kEntryTarget);
-      if (!nameOrId || !to) return Fail(ERROR_BAD_FORMAT);
-      *target = *to;
-      if (id == kFirst || *nameOrId == id) return true;
+      BYTE bytes[pe::kEntrySize];
+      if (!Read(directory + pe::kResourceDirectorySize + pe::kEntrySize * i, sizeof bytes, bytes))
+        return Fail(ERROR_BAD_FORMAT);
+      const ByteReader entry(bytes, sizeof bytes);
+      *target = *entry.Dword(pe::kEntryTarget);
+      if (id == kFirst || *entry.Dword(pe::kEntryNameOrId) == id) return true;
     }
     return Fail(ERROR_RESOURCE_TYPE_NOT_FOUND);
   }
