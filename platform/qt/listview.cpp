@@ -251,22 +251,24 @@ class ListModel final : public QAbstractTableModel, public OwnThreadAnswers {
 
   void SetCell(int row, int column, std::string_view text) {
     std::string& cells = m_rows[size_t(row)];
-    // Cells the row does not hold yet are empty ones before this one.
-    size_t begin = 0;
+    // Where the cell begins; cells the row does not hold yet are empty ones
+    // before this one.
+    size_t begin = 0, missing = 0;
     for (int c = 0; c < column; ++c) {
-      size_t end = cells.find('\0', begin);
+      const size_t end = cells.find('\0', begin);
       if (end == std::string::npos) {
-        end = cells.size();
-        cells.push_back('\0');
+        missing = size_t(column - c);
+        begin = cells.size();
+        break;
       }
       begin = end + 1;
     }
-    const size_t end = std::min(cells.find('\0', begin), cells.size());
+    const size_t end = missing ? begin : std::min(cells.find('\0', begin), cells.size());
     // Made afresh at its exact size: a string grown in place keeps up to twice
     // the room it needs.
     std::string updated;
-    updated.reserve(cells.size() - (end - begin) + text.size());
-    updated.append(cells, 0, begin).append(text).append(cells, end);
+    updated.reserve(cells.size() + missing - (end - begin) + text.size());
+    updated.append(cells, 0, begin).append(missing, '\0').append(text).append(cells, end);
     cells.swap(updated);
   }
 
