@@ -51,6 +51,13 @@ constexpr std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t&
 // code page leaves undefined.
 char32_t UnicodeFromCp1250(unsigned char byte);
 
+// The code point that the UTF-16 units `high` and `low` stand for where they
+// are a surrogate pair; 0 where they are not (each unit then stands alone).
+constexpr char32_t SurrogatePair(char32_t high, char32_t low) {
+  if (high < 0xD800 || high > 0xDBFF || low < 0xDC00 || low > 0xDFFF) return 0;
+  return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+}
+
 // The 1250 byte for a code point, or -1 when the code page lacks it.
 constexpr int Cp1250FromUnicode(char32_t cp) {
   if (cp < 0x80) return int(cp);

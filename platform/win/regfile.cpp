@@ -58,12 +58,9 @@ std::string Cp1250FromUtf16le(std::string_view bytes) {
   const auto unit = [&](size_t i) { return char32_t(BYTE(bytes[i]) | (BYTE(bytes[i + 1]) << 8)); };
   for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
     char32_t cp = unit(i);
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 3 < bytes.size()) {
-      const char32_t low = unit(i + 2);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-        i += 2;
-      }
+    if (const char32_t pair = i + 3 < bytes.size() ? SurrogatePair(cp, unit(i + 2)) : 0) {
+      cp = pair;
+      i += 2;
     }
     const int b = Cp1250FromUnicode(cp);
     out += b < 0 ? '?' : char(b);

@@ -187,8 +187,8 @@ DWORD ConvertText(const ByteReader& b, const Node& n, BYTE* out) {
     char32_t c = *unit;
     if (c == 0) break;
     const auto low = text.Word(p + 2);
-    if (c >= 0xD800 && c <= 0xDBFF && low && *low >= 0xDC00 && *low <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (*low - 0xDC00);
+    if (const char32_t pair = low ? SurrogatePair(c, *low) : 0) {
+      c = pair;
       p += 2;
     }
     const int byte = Cp1250FromUnicode(c);

@@ -91,6 +91,14 @@ TEST_F(Registry, ReadsCommonFilesDirInEveryFileForm) {
   }
 }
 
+TEST_F(Registry, AUtf16CharacterTheCodePageLacksIsOneQuestionMark) {
+  // Beyond the BMP a character takes two UTF-16 units; a lone high surrogate
+  // (before the closing quote) stands for no character at all.
+  const std::string loneHigh("\x3D\xD8", 2);
+  UseFile("\xFF\xFE" + Utf16le(kV5 + "[HKLM\\Software\\X]\r\n\"V\"=\"a\U0001F600b") + loneHigh + Utf16le("\"\r\n"));
+  EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, "Software\\X", "V").data, std::string("a?b?") + '\0');
+}
+
 TEST_F(Registry, NamesIgnoreCaseCzechLettersIncluded) {
   UseFile(kV5 + "[HKLM\\Software\\Čeština]\n\"Žluťoučký\"=\"kůň\"\n");
   EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\\xC8" "E\x8ATINA", "ZLUTOUCKY").rc, ERROR_FILE_NOT_FOUND)
