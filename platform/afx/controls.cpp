@@ -31,7 +31,7 @@ CString CListCtrl::GetItemText(int nItem, int nSubItem) const {
   item.pszText = small;
   item.cchTextMax = sizeof small;
   int length = int(SendMessage(LVM_GETITEMTEXTA, WPARAM(nItem), reinterpret_cast<LPARAM>(&item)));
-  if (length < item.cchTextMax - 1) return CString(small, length);
+  if (length >= 0 && length < item.cchTextMax - 1) return CString(small, length);
   CString text;
   for (int size = 2 * sizeof small;; size *= 2) {
     item.pszText = text.GetBuffer(size);

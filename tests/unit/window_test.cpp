@@ -254,6 +254,12 @@ TEST_F(ListView, KeepsCellTextsAsGivenAndRefusesBadCells) {
   EXPECT_EQ(m_list.GetItemText(2, 0), "second");
   EXPECT_EQ(m_list.GetItemText(2, 1), "");
   EXPECT_EQ(m_list.GetItemText(7, 0), "");
+  // Texts at the edges of the buffers a cell is read through come out whole.
+  for (const size_t length : {255, 256, 511, 512}) {
+    const std::string text(length, 'y');
+    ASSERT_TRUE(m_list.SetItemText(2, 1, text.c_str()));
+    EXPECT_EQ(m_list.GetItemText(2, 1), text.c_str()) << length;
+  }
 
   // A short buffer gets what fits.
   char small[4];
