@@ -57,6 +57,10 @@ std::string Cp1250FromUtf8(std::string_view text, bool* exact) {
   out.reserve(text.size());
   bool whole = true;
   for (size_t i = 0; i < text.size();) {
+    // ASCII is the same in both: a run of it goes over whole.
+    const size_t ascii = AsciiRunEnd(text, i);
+    out.append(text, i, ascii - i);
+    if ((i = ascii) == text.size()) break;
     char32_t cp = 0;
     const size_t len = cp1250_detail::DecodeUtf8(text, i, cp);
     if (len == 0) {  // one stray byte
