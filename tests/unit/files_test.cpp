@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <ctime>
@@ -224,11 +223,19 @@ TEST(FindFiles, AFolderOfManyLongNamesDeliversEachEntryWithItsOwnData) {
   }
 }
 
-// Whether a thread is blocked in an open() (openat is system call 257).
-bool BlockedInOpen(pid_t thread) {
-  std::ifstream call("/proc/self/task/" + std::to_string(thread) + "/syscall");
+// Whether a thread sleeps in an open() (openat is system call 257). A
+// FIFO's writer waiting there is made runnable the moment a reader opens the
+// FIFO, before that open returns: no wait tells it apart.
+bool SleepingInOpen(pid_t thread) {
+  const std::string task = "/proc/self/task/" + std::to_string(thread);
+  std::ifstream call(task + "/syscall");
   std::string number;
-  return call >> number && number == "257";
+  if (!(call >> number) || number != "257") return false;
+  std::ifstream stat(task + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t nameEnd = line.rfind(')');  // the state follows the name
+  return nameEnd != std::string::npos && nameEnd + 2 < line.size() && line[nameEnd + 2] == 'S';
 }
 
 // A writer that waits in open() for a FIFO's reader: an open of the FIFO
@@ -242,15 +249,11 @@ class WaitingWriter {
       m_through = true;
       if (fd >= 0) close(fd);
     });
-    while (m_tid == 0 || !BlockedInOpen(m_tid)) std::this_thread::yield();
+    while (m_tid == 0 || !SleepingInOpen(m_tid)) std::this_thread::yield();
   }
   ~WaitingWriter() { ReleaseByReading(); }
-  // Whether it has been let through; a writer let through wakes a moment
-  // later, so this waits that moment first.
-  bool Through() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    return m_through;
-  }
+  // Whether it has been let through, or is on its way.
+  bool Through() const { return m_through || !SleepingInOpen(m_tid); }
   // Opens the FIFO for reading and waits for the writer to come through:
   // true when it does, so it had been waiting.
   bool ReleaseByReading() {
