@@ -271,11 +271,14 @@ int DrawText(DeviceContext& d, LPCSTR text, int length, LPRECT rect, UINT format
 // The thread rule (platform/qt/ui_calls.h) for a function of a device
 // context: fn(context) on the UI thread where the context lives, else `failed`.
 template <class R, class F>
-R WithDc(R failed, HDC dc, F&& fn) {
-  return UiThreadOnly(failed, [&] {
-    DeviceContext* d = DcOf(dc);
-    return d ? R(fn(*d)) : failed;
-  });
+R WithDc(R failed, HDC dc, F&& fn, const CallSite& where = CallSite::Current()) {
+  return UiThreadOnly(
+      failed,
+      [&] {
+        DeviceContext* d = DcOf(dc);
+        return d ? R(fn(*d)) : failed;
+      },
+      where);
 }
 
 }  // namespace

@@ -366,13 +366,20 @@ TEST(ThreadRuleMisuse, IsToldOnceOnStandardErrorInDebugAndSanitizerBuilds) {
         OPENFILENAMEA ofn{};
         for (int i = 0; i < 3; ++i)
           if (GetSaveFileNameA(&ofn) != FALSE) _exit(3);
+        // A device context's functions are each told by their own name, not
+        // once for the helper they share.
+        for (int i = 0; i < 2; ++i)
+          if (SelectObject(nullptr, nullptr) != nullptr) _exit(3);
+        if (SetTextColor(nullptr, 0) != CLR_INVALID) _exit(3);
         std::fflush(stderr);
         std::ifstream in(told);
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         if (!layer::kOffUiThreadCallsReported) _exit(lines.empty() ? 0 : 4);
-        _exit(lines.size() == 1 && lines[0].find("GetSaveFileNameA") != std::string::npos &&
-                      lines[0].find("UI thread only") != std::string::npos
+        _exit(lines.size() == 3 && lines[0].find(": GetSaveFileNameA (") != std::string::npos &&
+                      lines[0].find("UI thread only") != std::string::npos &&
+                      lines[1].find(": SelectObject (") != std::string::npos &&
+                      lines[2].find(": SetTextColor (") != std::string::npos
                   ? 0
                   : 5);
       },
