@@ -1,6 +1,5 @@
 #include "platform/win/codepage.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 

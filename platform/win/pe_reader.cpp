@@ -212,8 +212,8 @@ class Image {
   }
 
   // The target of the entry with id `id` (or of the first entry, named or
-  // not, for kFirst) in the directory at `relative`.
-  // Each read takes a field group whole: the two counts, an entry.
+  // not, for kFirst) in the directory at `relative`. The two counts are read
+  // at once, and each entry whole.
   bool FindEntry(DWORD relative, DWORD id, DWORD* target) {
     const std::uint64_t directory = std::uint64_t(m_resourceRoot) + relative;
     BYTE counts[pe::kCountsSize];
