@@ -25,6 +25,7 @@ BOOL CStdioFile::Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pErr
 void CStdioFile::WriteString(LPCSTR lpsz) {
   if (!lpsz || (!m_bOpen && !m_pStream)) return;
   const auto put = [&](std::string_view bytes) {
+    if (bytes.empty()) return;
     if (m_pStream) {
       std::fwrite(bytes.data(), 1, bytes.size(), m_pStream);
     } else if (const int error = m_replacement.Append(bytes)) {
