@@ -60,7 +60,7 @@ class Output {
   std::string_view Text() const { return {m_buffer, size_t(m_used)}; }
 
  private:
-  static constexpr int kSize = 512;
+  static constexpr int kSize = 256;
   char m_buffer[kSize];
   int m_used = 0;
 };
@@ -122,30 +122,26 @@ bool FormatPlain(Output& out, LPCSTR format, va_list* args) {
 }  // namespace
 
 void CString::Format(LPCSTR format, ...) {
-  va_list args;
-  va_start(args, format);
   // vsnprintf costs over a thousand instructions a call, and a scan formats
   // five texts for each file; the program's formats are plain ones.
-  va_list plain;
-  va_copy(plain, args);
+  va_list args;
+  va_start(args, format);
   Output out;
-  const bool formatted = FormatPlain(out, format, &plain);
-  va_end(plain);
+  const bool formatted = FormatPlain(out, format, &args);
+  va_end(args);
   if (formatted) {
     m_str.assign(out.Text());
-    va_end(args);
     return;
   }
-  // Most texts fit a small buffer, and are then formatted once.
+  // Any other format is vsnprintf's, from the first argument again: once for
+  // the length, once into the text.
+  va_start(args, format);
   va_list copy;
   va_copy(copy, args);
-  char small[256];
-  const int length = std::vsnprintf(small, sizeof small, format, copy);
+  const int length = std::vsnprintf(nullptr, 0, format, copy);
   va_end(copy);
   if (length < 0) {
     m_str.clear();
-  } else if (size_t(length) < sizeof small) {
-    m_str.assign(small, size_t(length));
   } else {
     m_str.resize(size_t(length) + 1);
     std::vsnprintf(m_str.data(), m_str.size(), format, args);
