@@ -1,13 +1,9 @@
 // The report-style list view and its header.
 //
-// The rows live in a model of our own, as code page 1250 texts converted only
-// for display, each row one string of its cells joined by NULs (a cell comes
-// from a C string, so it holds none): a few dozen bytes a row, where a string
-// for each cell took four times as much. Appended rows reach the view in batches (a few times a second
-// while rows keep coming), so that filling 100,000 rows one message at a time
-// does not relayout the view for each. Each column keeps the width of its
-// widest text as cells are set, so that fitting it costs the same for any
-// number of rows.
+// The rows live in a model of our own over the list's data (ListRows), code
+// page 1250 texts converted only for display. Appended rows reach the view
+// in batches (a few times a second while rows keep coming), so that filling
+// 100,000 rows one message at a time does not relayout the view for each.
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -19,7 +15,6 @@
 
 #include <algorithm>
 #include <array>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -28,6 +23,7 @@
 #include "platform/qt/listview.h"
 #include "platform/qt/text.h"
 #include "platform/win/commctrl.h"
+#include "platform/win/list_rows.h"
 #include "platform/win/styles.h"
 
 namespace layer {
@@ -43,19 +39,13 @@ Qt::Alignment AlignmentOf(int fmt) {
   }
 }
 
-// The rows, their cells and the widest text of each column. A thread other
-// than the UI thread may add rows and fill their cells while they are not
-// yet published (Answer), so everything here that such a thread touches is
-// guarded by the model's lock; the columns and the count of published rows
-// change on the UI thread only, under the lock, and that thread reads them
-// without it.
+// The list's data as the view's model. A thread other than the UI thread
+// may add rows and fill their cells while they are not yet published
+// (Answer), so everything here that such a thread touches is guarded by the
+// model's lock; the columns and the count of published rows change on the
+// UI thread only, under the lock, and that thread reads them without it.
 class ListModel final : public QAbstractTableModel, public OwnThreadAnswers {
  public:
-  struct Column {
-    std::string title;
-    int fmt;
-  };
-
   // `askPublish` is called, under the lock, when rows wait to be published
   // and it was not called since the last publishing.
   ListModel(QObject* parent, std::function<void()> askPublish)
@@ -63,21 +53,21 @@ class ListModel final : public QAbstractTableModel, public OwnThreadAnswers {
 
   int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_published; }
   int columnCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() ? 0 : int(m_columns.size());
+    return parent.isValid() ? 0 : m_rows.ColumnCount();
   }
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid() || index.row() >= m_published) return {};
     if (role == Qt::DisplayRole) {
       std::lock_guard lock(m_mutex);
-      return ToQString(Cell(index.row(), index.column()));
+      return ToQString(m_rows.Cell(index.row(), index.column()));
     }
-    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(AlignmentOf(m_columns.at(size_t(index.column())).fmt));
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(AlignmentOf(m_rows.ColumnAt(index.column()).fmt));
     return {};
   }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    if (orientation != Qt::Horizontal || section < 0 || section >= int(m_columns.size())) return {};
-    if (role == Qt::DisplayRole) return ToQString(m_columns[size_t(section)].title);
-    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(AlignmentOf(m_columns[size_t(section)].fmt));
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_rows.ColumnCount()) return {};
+    if (role == Qt::DisplayRole) return ToQString(m_rows.ColumnAt(section).title);
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(AlignmentOf(m_rows.ColumnAt(section).fmt));
     return {};
   }
   Qt::ItemFlags flags(const QModelIndex& index) const override {
@@ -87,17 +77,17 @@ class ListModel final : public QAbstractTableModel, public OwnThreadAnswers {
   // From here on, the UI thread's.
   int RowTotal() const {
     std::lock_guard lock(m_mutex);
-    return int(m_rows.size());
+    return m_rows.RowCount();
   }
-  int ColumnTotal() const { return int(m_columns.size()); }
-  const Column& ColumnAt(int i) const { return m_columns.at(size_t(i)); }
+  int ColumnTotal() const { return m_rows.ColumnCount(); }
+  const ListRows::Column& ColumnAt(int i) const { return m_rows.ColumnAt(i); }
   std::string CellText(int row, int column) const {
     std::lock_guard lock(m_mutex);
-    return row >= 0 && row < int(m_rows.size()) && column >= 0 ? std::string(Cell(row, column)) : std::string();
+    return row >= 0 && row < m_rows.RowCount() && column >= 0 ? std::string(m_rows.Cell(row, column)) : std::string();
   }
   int Widest(int column) const {
     std::lock_guard lock(m_mutex);
-    return m_widest.at(size_t(column));
+    return m_rows.Widest(column);
   }
 
   // Rows appended since the last call reach the view.
@@ -106,7 +96,7 @@ class ListModel final : public QAbstractTableModel, public OwnThreadAnswers {
     {
       std::lock_guard lock(m_mutex);
       m_publishAsked = false;
-      total = int(m_rows.size());
+      total = m_rows.RowCount();
     }
     if (m_published == total) return;
     beginInsertRows({}, m_published, total - 1);
@@ -126,7 +116,7 @@ class ListModel final : public QAbstractTableModel, public OwnThreadAnswers {
     beginInsertRows({}, row, row);
     {
       std::lock_guard lock(m_mutex);
-      AddRow(row, item);
+      m_rows.InsertRow(row, TextOf(item));
       ++m_published;
     }
     endInsertRows();
@@ -146,10 +136,9 @@ class ListModel final : public QAbstractTableModel, public OwnThreadAnswers {
     beginResetModel();
     {
       std::lock_guard lock(m_mutex);
-      m_rows.clear();
+      m_rows.ClearRows();
       m_published = 0;
       m_publishAsked = false;  // the view's timer stops with them
-      std::fill(m_widest.begin(), m_widest.end(), 0);
     }
     endResetModel();
   }
@@ -159,24 +148,14 @@ class ListModel final : public QAbstractTableModel, public OwnThreadAnswers {
     beginInsertColumns({}, column, column);
     {
       std::lock_guard lock(m_mutex);
-      m_columns.insert(m_columns.begin() + column, Column{std::move(title), fmt});
-      m_widest.insert(m_widest.begin() + column, 0);
-      for (std::string& cells : m_rows) {
-        const size_t begin = CellStart(cells, column);
-        if (begin != std::string::npos) cells.insert(begin, 1, '\0');
-      }
+      m_rows.InsertColumn(column, std::move(title), fmt);
     }
     endInsertColumns();
   }
 
-  // The advance of each byte's character in the list's font; every width is
-  // measured again by it.
   void SetAdvances(const std::array<int, 256>& advance) {
     std::lock_guard lock(m_mutex);
-    m_advance = advance;
-    std::fill(m_widest.begin(), m_widest.end(), 0);
-    for (size_t r = 0; r < m_rows.size(); ++r)
-      for (int c = 0; c < ColumnTotal(); ++c) NoteWidth(c, Cell(int(r), c));
+    m_rows.SetAdvances(advance);
   }
 
   // Any thread: rows added and filled while the view does not show them yet
@@ -213,9 +192,9 @@ class ListModel final : public QAbstractTableModel, public OwnThreadAnswers {
   std::optional<int> InsertUnpublished(const LVITEMA& item) {
     if (item.iSubItem != 0) return -1;
     std::lock_guard lock(m_mutex);
-    const int row = std::clamp(item.iItem, 0, int(m_rows.size()));
+    const int row = std::clamp(item.iItem, 0, m_rows.RowCount());
     if (row < m_published) return std::nullopt;
-    AddRow(row, item);
+    m_rows.InsertRow(row, TextOf(item));
     if (!std::exchange(m_publishAsked, true)) m_askPublish();
     return row;
   }
@@ -224,83 +203,21 @@ class ListModel final : public QAbstractTableModel, public OwnThreadAnswers {
   // fails, nothing where the row is one the view shows.
   std::optional<BOOL> SetUnpublishedText(int row, const LVITEMA& item) {
     std::lock_guard lock(m_mutex);
-    if (row < 0 || row >= int(m_rows.size()) || item.iSubItem < 0 || item.iSubItem >= std::max(ColumnTotal(), 1))
+    if (row < 0 || row >= m_rows.RowCount() || item.iSubItem < 0 || item.iSubItem >= std::max(ColumnTotal(), 1))
       return FALSE;
     if (row < m_published) return std::nullopt;
     SetText(row, item);
     return TRUE;
   }
 
-  // The rest is called under the lock.
-  void AddRow(int row, const LVITEMA& item) {
-    m_rows.insert(m_rows.begin() + row, std::string(TextOf(item)));
-    NoteWidth(0, TextOf(item));
-  }
-  // LVM_SETITEMTEXTA takes the text whatever the mask says.
-  void SetText(int row, const LVITEMA& item) {
-    SetCell(row, item.iSubItem, TextOf(item.pszText));
-    NoteWidth(item.iSubItem, TextOf(item.pszText));
-  }
-
-  std::string_view Cell(int row, int column) const {
-    const std::string& cells = m_rows[size_t(row)];
-    const size_t begin = CellStart(cells, column);
-    if (begin == std::string::npos) return {};
-    return std::string_view(cells).substr(begin, cells.find('\0', begin) - begin);
-  }
-
-  void SetCell(int row, int column, std::string_view text) {
-    std::string& cells = m_rows[size_t(row)];
-    // Where the cell begins; cells the row does not hold yet are empty ones
-    // before this one.
-    size_t begin = 0, missing = 0;
-    for (int c = 0; c < column; ++c) {
-      const size_t end = cells.find('\0', begin);
-      if (end == std::string::npos) {
-        missing = size_t(column - c);
-        begin = cells.size();
-        break;
-      }
-      begin = end + 1;
-    }
-    const size_t end = missing ? begin : std::min(cells.find('\0', begin), cells.size());
-    // Made afresh at its exact size: a string grown in place keeps up to twice
-    // the room it needs.
-    std::string updated;
-    updated.reserve(cells.size() + missing - (end - begin) + text.size());
-    updated.append(cells, 0, begin).append(missing, '\0').append(text).append(cells, end);
-    cells.swap(updated);
-  }
-
-  // A text's width in the list's font, by the advance of each character: no
-  // narrower than the text drawn.
-  void NoteWidth(int column, std::string_view text) {
-    if (size_t(column) >= m_widest.size()) return;
-    int width = 0;
-    for (const unsigned char byte : text) width += m_advance[byte];
-    m_widest[size_t(column)] = std::max(m_widest[size_t(column)], width);
-  }
-
-  // Where cell `column` of a row begins, or npos when the row holds fewer cells.
-  static size_t CellStart(const std::string& cells, int column) {
-    size_t begin = 0;
-    for (int c = 0; c < column; ++c) {
-      const size_t end = cells.find('\0', begin);
-      if (end == std::string::npos) return std::string::npos;
-      begin = end + 1;
-    }
-    return begin;
-  }
+  // LVM_SETITEMTEXTA takes the text whatever the mask says; under the lock.
+  void SetText(int row, const LVITEMA& item) { m_rows.SetCell(row, item.iSubItem, TextOf(item.pszText)); }
 
   mutable std::mutex m_mutex;
   const std::function<void()> m_askPublish;
-  std::vector<Column> m_columns;
-  // A deque grows without copying the rows it holds.
-  std::deque<std::string> m_rows;
+  ListRows m_rows;
   int m_published = 0;
   bool m_publishAsked = false;
-  std::array<int, 256> m_advance{};
-  std::vector<int> m_widest;  // of each column's texts
 };
 
 // Asks the list's view to publish its rows, from another thread.
