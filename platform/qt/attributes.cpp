@@ -1,5 +1,6 @@
-// What a window is and how it relates to others: its longs, its text, its
-// parent, owner, children and siblings (platform/win/window.h).
+// What a window is and how it relates to others: its longs, its parent,
+// owner, children and siblings (platform/win/window.h; the narrower calls
+// over the longs and the text: win/window_text.cpp).
 #include <algorithm>
 
 #include "platform/qt/windows.h"
@@ -44,23 +45,6 @@ LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
   });
 }
 
-LONG GetWindowLongA(HWND window, int index) { return LONG(GetWindowLongPtrA(window, index)); }
-LONG SetWindowLongA(HWND window, int index, LONG value) {
-  return LONG(SetWindowLongPtrA(window, index, index == GWL_STYLE || index == GWL_EXSTYLE ? LONG_PTR(DWORD(value)) : value));
-}
-
-int GetWindowTextA(HWND window, LPSTR buffer, int bufferMax) {
-  if (!buffer || bufferMax <= 0) return 0;
-  buffer[0] = '\0';
-  return int(SendMessageA(window, WM_GETTEXT, WPARAM(bufferMax), reinterpret_cast<LPARAM>(buffer)));
-}
-
-int GetWindowTextLengthA(HWND window) { return int(SendMessageA(window, WM_GETTEXTLENGTH, 0, 0)); }
-
-BOOL SetWindowTextA(HWND window, LPCSTR text) {
-  return BOOL(SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : "")));
-}
-
 HWND GetParent(HWND window) {
   return AnyThread(window, [&](WindowRecord& w) -> HWND {
     return (w.style & WS_CHILD) ? w.parent : w.owner;
@@ -87,8 +71,6 @@ HWND GetDlgItem(HWND dialog, int id) {
     return nullptr;
   });
 }
-
-int GetDlgCtrlID(HWND window) { return int(GetWindowLongPtrA(window, GWLP_ID)); }
 
 BOOL PassOnMessages(HWND window, UINT first, UINT last) {
   return UiThreadOnly(window, [&](WindowRecord&) -> BOOL {

@@ -23,7 +23,7 @@
 #include "platform/qt/listview.h"
 #include "platform/qt/text.h"
 #include "platform/win/commctrl.h"
-#include "platform/win/list_rows.h"
+#include "platform/win/list_messages.h"
 #include "platform/win/styles.h"
 
 namespace layer {
@@ -80,10 +80,11 @@ class ListModel final : public QAbstractTableModel, public OwnThreadAnswers {
     return m_rows.RowCount();
   }
   int ColumnTotal() const { return m_rows.ColumnCount(); }
+  NewColumn ColumnFor(int column, const LVCOLUMNA& c) const { return ColumnToInsert(m_rows, column, c); }
   const ListRows::Column& ColumnAt(int i) const { return m_rows.ColumnAt(i); }
   std::string CellText(int row, int column) const {
     std::lock_guard lock(m_mutex);
-    return row >= 0 && row < m_rows.RowCount() && column >= 0 ? std::string(m_rows.Cell(row, column)) : std::string();
+    return std::string(::CellText(m_rows, row, column));
   }
   int Widest(int column) const {
     std::lock_guard lock(m_mutex);
@@ -116,7 +117,7 @@ class ListModel final : public QAbstractTableModel, public OwnThreadAnswers {
     beginInsertRows({}, row, row);
     {
       std::lock_guard lock(m_mutex);
-      m_rows.InsertRow(row, TextOf(item));
+      m_rows.InsertRow(row, ItemText(item));
       ++m_published;
     }
     endInsertRows();
@@ -179,22 +180,15 @@ class ListModel final : public QAbstractTableModel, public OwnThreadAnswers {
   }
 
  private:
-  static std::string_view TextOf(LPCSTR text) {
-    if (!text || text == LPSTR_TEXTCALLBACKA) return {};
-    return text;
-  }
-  static std::string_view TextOf(const LVITEMA& item) {
-    return (item.mask & LVIF_TEXT) ? TextOf(item.pszText) : std::string_view();
-  }
 
   // The row's index where it is added among the rows not yet published (or
   // fails), nothing where the view must hear of it.
   std::optional<int> InsertUnpublished(const LVITEMA& item) {
-    if (item.iSubItem != 0) return -1;
     std::lock_guard lock(m_mutex);
-    const int row = std::clamp(item.iItem, 0, m_rows.RowCount());
+    const int row = RowToInsert(m_rows, item);
+    if (row < 0) return -1;
     if (row < m_published) return std::nullopt;
-    m_rows.InsertRow(row, TextOf(item));
+    m_rows.InsertRow(row, ItemText(item));
     if (!std::exchange(m_publishAsked, true)) m_askPublish();
     return row;
   }
@@ -203,15 +197,14 @@ class ListModel final : public QAbstractTableModel, public OwnThreadAnswers {
   // fails, nothing where the row is one the view shows.
   std::optional<BOOL> SetUnpublishedText(int row, const LVITEMA& item) {
     std::lock_guard lock(m_mutex);
-    if (row < 0 || row >= m_rows.RowCount() || item.iSubItem < 0 || item.iSubItem >= std::max(ColumnTotal(), 1))
-      return FALSE;
+    if (!CellExists(m_rows, row, item.iSubItem)) return FALSE;
     if (row < m_published) return std::nullopt;
     SetText(row, item);
     return TRUE;
   }
 
   // LVM_SETITEMTEXTA takes the text whatever the mask says; under the lock.
-  void SetText(int row, const LVITEMA& item) { m_rows.SetCell(row, item.iSubItem, TextOf(item.pszText)); }
+  void SetText(int row, const LVITEMA& item) { m_rows.SetCell(row, item.iSubItem, GivenText(item.pszText)); }
 
   mutable std::mutex m_mutex;
   const std::function<void()> m_askPublish;
@@ -317,13 +310,10 @@ class ListView final : public QTableView {
   }
 
   int InsertColumn(int column, const LVCOLUMNA& c) {
-    column = std::clamp(column, 0, m_model->ColumnTotal());
-    std::string title = (c.mask & LVCF_TEXT) && c.pszText && c.pszText != LPSTR_TEXTCALLBACKA ? c.pszText : "";
-    // The first column is always left-aligned.
-    const int fmt = (c.mask & LVCF_FMT) && column > 0 ? c.fmt & LVCFMT_JUSTIFYMASK : LVCFMT_LEFT;
-    m_model->InsertColumn(column, std::move(title), fmt);
-    header()->resizeSection(column, (c.mask & LVCF_WIDTH) ? std::max(c.cx, 0) : 0);
-    return column;
+    NewColumn added = m_model->ColumnFor(column, c);
+    m_model->InsertColumn(added.column, std::move(added.title), added.fmt);
+    header()->resizeSection(added.column, added.width);
+    return added.column;
   }
 
   BOOL SetColumnWidth(int column, int width) {

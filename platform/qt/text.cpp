@@ -1,8 +1,5 @@
 #include "platform/qt/text.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "platform/win/codepage.h"
 
 namespace layer {
@@ -18,14 +15,5 @@ QString ToQString(std::string_view cp1250) {
 }
 
 QString ToQString(LPCSTR cp1250) { return cp1250 ? ToQString(std::string_view(cp1250)) : QString(); }
-
-size_t CopyToBuffer(std::string_view text, LPSTR buffer, size_t size) {
-  if (!buffer || size == 0) return 0;
-  const size_t n = std::min(text.size(), size - 1);
-  // An empty view may have no data at all, which memcpy must not be given.
-  if (n != 0) std::memcpy(buffer, text.data(), n);
-  buffer[n] = '\0';
-  return n;
-}
 
 }  // namespace layer

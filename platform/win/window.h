@@ -40,7 +40,8 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProcA(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// --- Attributes and relations (qt/attributes.cpp). Any thread.
+// --- Attributes and relations (qt/attributes.cpp; the narrower calls over the
+// longs and the text: win/window_text.cpp). Any thread.
 
 inline constexpr int GWLP_WNDPROC = -4;
 inline constexpr int GWLP_ID = -12;
