@@ -1,7 +1,11 @@
 // Windows: handles, window procedures, messages, dialogs and menus.
 //
-// One UI thread owns every window. Each section below names the file that
-// carries it out and its rule for calls from other threads:
+// Two window systems carry these out: qt/ for the window program, and
+// headless/, windows without a display, for the command line (a list and its
+// header are its only classes, nothing is painted, no font is measured;
+// headless/windows.cpp). One UI thread owns every window. Each section below
+// names the file of qt/ that carries it out and its rule for calls from other
+// threads:
 // - any thread: carried out on the UI thread (inside whatever loop it runs)
 //   while the caller waits;
 // - UI thread only: fails at once elsewhere, answering 0, FALSE or null
@@ -167,9 +171,10 @@ void PostQuitMessage(int exitCode);
 // option reaches it. False when there is no display to show windows on, or
 // the one the environment names does not answer.
 BOOL InitWindowSystem(LPCSTR programName);
-// The same without a display, whatever the session offers: windows exist
-// and answer messages but are shown nowhere, and no fonts are looked for (work
-// without a window, such as a report from the command line).
+// The window system without a display starts with this one instead (its
+// InitWindowSystem answers FALSE): windows exist and answer messages but are
+// shown nowhere (work without a window, such as a report from the command
+// line).
 BOOL InitOffscreenWindowSystem(LPCSTR programName);
 // Ends it: windows still open are destroyed.
 void EndWindowSystem();
