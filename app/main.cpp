@@ -1,11 +1,11 @@
 // The process's entry. What the command line asks for without a window (a
-// report, help, the version) runs without a display; anything else starts
-// the class library, which runs the main dialog.
+// report, help, the version) runs here, with nothing of a display loaded;
+// anything else becomes the window program, which loads the toolkit.
 #include "app/command_line.h"
-#include "platform/afx/winapp.h"
+#include "app/window_program.h"
 
 int main(int argc, char** argv) {
   const CommandLine command = ParseCommandLine(argc, argv);
   if (command.action != CommandLine::kWindow) return RunCommandLine(command);
-  return AfxWinMain(argc, argv);
+  return RunWindowProgram(argv);
 }

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -196,23 +195,6 @@ BOOL InitWindowSystem(LPCSTR programName) {
   InstallAccessibility();
   InstallMessageBoxHandler();
   return TRUE;
-}
-
-BOOL InitOffscreenWindowSystem(LPCSTR programName) {
-  if (!QApplication::instance()) {
-    // Whatever the session offers: no display is opened, and no desktop's
-    // theme, which could look for one, is loaded. The minimal platform, not
-    // offscreen: it looks for no fonts, which took a third of a short run.
-    qputenv("QT_QPA_PLATFORM", "minimal");
-    qunsetenv("QT_QPA_PLATFORMTHEME");
-    // Nothing is shown, so the toolkit's remarks about its surroundings (no
-    // runtime folder, say) concern nobody; its failures still go out.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-      if (type == QtCriticalMsg || type == QtFatalMsg)
-        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-    });
-  }
-  return InitWindowSystem(programName);
 }
 
 void EndWindowSystem() {

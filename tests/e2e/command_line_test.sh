@@ -5,7 +5,8 @@
 # nothing else; a destination an unprivileged user may not write and a full
 # disk are told in the words of the window's error box, with exit status 1,
 # and change nothing; --help and --version print to standard output; a
-# --report without its FILE is a usage error (2).
+# --report without its FILE is a usage error (2). None of it loads a
+# display's libraries.
 #
 #   command_line_test.sh <orvel-diag binary> <artefact folder>
 set -euo pipefail
@@ -32,6 +33,11 @@ end_with_escape
 kill "$xvfb_pid"
 xvfb_pid=""
 unset DISPLAY
+
+# The command line loads nothing of a display: no toolkit, X11 or Wayland
+# library.
+display_libraries=$(ldd "$bin" | grep -Ei 'libQt|libxcb|libX11|libwayland|libEGL|libGL' || true)
+[ -z "$display_libraries" ] || fail "the command line loads a display's libraries: $display_libraries"
 
 # --report FILE: the same bytes, nothing printed.
 headless "$bin" --report "$work/command.txt" >"$work/out" 2>"$work/err" ||

@@ -22,12 +22,18 @@ icon_colours="000000FF 800000FF 008000FF 808000FF 000080FF 800080FF 008080FF C0C
 808080FF FF0000FF 00FF00FF FFFF00FF 0000FFFF FF00FFFF 00FFFFFF FFFFFFFF 00000000"
 
 check_installed() {
-  local prefix=$1 tool
+  local prefix=$1 tool out
   for tool in $installed_tools; do
     command -v "$tool" >/dev/null || { fail "$tool is missing (scripts/deps installs it)"; return; }
   done
 
   [ -x "$prefix/bin/orvel-diag" ] || fail "bin/orvel-diag is not installed as an executable"
+  # The window program, which the command line becomes for a window, where
+  # it finds it from its own folder: without a display it says so.
+  [ -x "$prefix/libexec/orvel-diag/orvel-diag" ] || fail "libexec/orvel-diag/orvel-diag is not installed as an executable"
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/orvel-diag" 2>&1)
+  [ "$out" = "orvel-diag: no display to show the window on" ] ||
+    fail "the installed program did not reach its window program: $out"
 
   # Exactly one menu entry; its file name is the application id.
   local entries=("$prefix"/share/applications/*.desktop)
@@ -35,7 +41,7 @@ check_installed() {
     fail "expected one desktop entry in share/applications, found: ${entries[*]}"
     return
   fi
-  local entry=${entries[0]} out
+  local entry=${entries[0]}
   app_id=$(basename "$entry" .desktop)
 
   # The validator exits 0 on warnings too, so any warning or error line fails.

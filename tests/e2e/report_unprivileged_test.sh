@@ -25,8 +25,11 @@ nobody=65534
 # The case folders are mount points: unmounted before the work folder goes.
 trap 'for d in "$work"/*/; do mountpoint -q "$d" && umount -l "$d"; done; cleanup' EXIT
 chmod 755 "$work"
-mkdir -p "$work/bin" "$work/home"
-cp "$bin" "$work/bin/orvel-diag"  # wherever the build is, nobody may run this copy
+mkdir -p "$work/bin/window" "$work/home"
+# Wherever the build is, nobody may run this copy, and the window program
+# beside it.
+cp "$bin" "$work/bin/orvel-diag"
+cp "$(dirname "$bin")/window/orvel-diag" "$work/bin/window/orvel-diag"
 chown "$nobody:$nobody" "$work/home"
 own="mode=0755,uid=$nobody,gid=$nobody"
 

@@ -31,6 +31,7 @@ deb=${debs[0]}
 id=example.orvel.Diagnostika
 expected=(
   ./usr/bin/orvel-diag
+  ./usr/libexec/orvel-diag/orvel-diag
   ./usr/share/applications/$id.desktop
   ./usr/share/doc/orvel-diag/changelog.gz
   ./usr/share/doc/orvel-diag/copyright
@@ -49,20 +50,22 @@ $(diff <(echo "$want") <(echo "$files"))"
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg-deb -x "$deb" "$root"
-bin=$root/usr/bin/orvel-diag
 
-# Stripped: no symbol table, no debug sections; those went to the -dbgsym
-# package, under the program's build id.
-grep -qE '\.symtab|\.debug_' <<<"$(readelf -SW "$bin")" && fail "usr/bin/orvel-diag is not stripped"
-build_id=$(readelf -n "$bin" | sed -n 's/.*Build ID: *//p')
-if [ -z "$build_id" ]; then
-  fail "usr/bin/orvel-diag has no build id"
-elif [ ${#dbgsym[@]} -ne 1 ] || [ ! -f "${dbgsym[0]}" ]; then
-  fail "there is no orvel-diag-dbgsym package"
-else
-  debug=./usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug
-  grep -qF " $debug" <<<"$(dpkg-deb -c "${dbgsym[0]}")" || fail "the -dbgsym package has no $debug"
-fi
+# Both programs (the command line and the window program) stripped: no
+# symbol table, no debug sections; those went to the -dbgsym package, under
+# each program's build id.
+for program in usr/bin/orvel-diag usr/libexec/orvel-diag/orvel-diag; do
+  grep -qE '\.symtab|\.debug_' <<<"$(readelf -SW "$root/$program")" && fail "$program is not stripped"
+  build_id=$(readelf -n "$root/$program" | sed -n 's/.*Build ID: *//p')
+  if [ -z "$build_id" ]; then
+    fail "$program has no build id"
+  elif [ ${#dbgsym[@]} -ne 1 ] || [ ! -f "${dbgsym[0]}" ]; then
+    fail "there is no orvel-diag-dbgsym package"
+  else
+    debug=./usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug
+    grep -qF " $debug" <<<"$(dpkg-deb -c "${dbgsym[0]}")" || fail "the -dbgsym package has no $debug"
+  fi
+done
 
 # What it cannot run without: the libraries it links (computed from the
 # program) and the font its dialogs are laid out in. What it runs without is
