@@ -5,8 +5,9 @@
 # nothing else; a destination an unprivileged user may not write and a full
 # disk are told in the words of the window's error box, with exit status 1,
 # and change nothing; --help and --version print to standard output; a
-# --report without its FILE is a usage error (2). None of it loads a
-# display's libraries.
+# --report without its FILE is a usage error (2); a window asked for when
+# the window program is missing is told (1). None of it loads a display's
+# libraries.
 #
 #   command_line_test.sh <orvel-diag binary> <artefact folder>
 set -euo pipefail
@@ -78,6 +79,15 @@ status=0
 headless "$bin" --report >"$work/out" 2>"$work/err" || status=$?
 [ "$status" -eq 2 ] || fail "--report without FILE ended with $status"
 grep -q '^Usage: orvel-diag ' "$work/err" && [ ! -s "$work/out" ] || fail "the usage error said: $(cat "$work/err")"
+
+# A window asked of a command line whose window program is missing: told,
+# status 1.
+mkdir "$work/alone"
+cp "$bin" "$work/alone/orvel-diag"
+status=0
+headless "$work/alone/orvel-diag" >"$work/out" 2>"$work/err" || status=$?
+[ "$status" -eq 1 ] && grep -q "^orvel-diag: cannot start the window program .*: No such file or directory$" "$work/err" ||
+  fail "a missing window program ended with $status: $(cat "$work/err")"
 
 if [ "$(id -u)" -ne 0 ] || ! unshare -m true 2>/dev/null; then
   echo "PASS (without the unprivileged and full-disk cases: they need root and unshare -m)"
