@@ -123,6 +123,8 @@ TEST_F(Headless, AWorkersRowsNeedNoUiThreadButAProgramsProcedureRunsOnIt) {
 }
 
 TEST_F(Headless, PostedMessagesArriveInTheLoopAndADestroyedWindowAnswersNothing) {
+  const HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+  ASSERT_TRUE(IsWindow(header));
   static std::atomic<int> posted{0};
   SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
                       if (m == WM_APP) {
@@ -138,7 +140,6 @@ TEST_F(Headless, PostedMessagesArriveInTheLoopAndADestroyedWindowAnswersNothing)
   EXPECT_EQ(RunMessageLoop(), 7);
   EXPECT_EQ(posted, 3);
 
-  const HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
   EXPECT_TRUE(DestroyWindow(list));
   EXPECT_FALSE(IsWindow(list));
   EXPECT_FALSE(IsWindow(header)) << "a list's header goes with it";
