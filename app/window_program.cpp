@@ -5,31 +5,25 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/afx/afxmsg.h"
 
 namespace {
 
-// Where the window program lies, relative to this program's folder: beside
-// it in a build, where the installation puts it otherwise.
-constexpr const char* kWindowProgramPlaces[] = {"window/orvel-diag", ORVEL_WINDOW_PROGRAM_FROM_BINDIR};
-
-std::string FolderOfThisProgram() {
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return ".";
-  const std::string self(path, size_t(n));
-  return self.substr(0, self.rfind('/'));
-}
+// Where the window program lies, relative to this program's folder: in a
+// build, where the installation puts it otherwise (both from the build's
+// configuration).
+constexpr const char* kWindowProgramPlaces[] = {ORVEL_WINDOW_PROGRAM_IN_BUILD, ORVEL_WINDOW_PROGRAM_FROM_BINDIR};
 
 }  // namespace
 
 int RunWindowProgram(char** argv) {
-  const std::string folder = FolderOfThisProgram();
+  const std::filesystem::path folder = std::filesystem::path(AfxExecutablePath()).parent_path();
   std::string program;
   for (const char* place : kWindowProgramPlaces) {
-    program = folder + '/' + place;
+    program = folder / place;
     if (access(program.c_str(), X_OK) == 0) break;
   }
   argv[0] = program.data();

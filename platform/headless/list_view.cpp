@@ -17,7 +17,6 @@ struct ListView final : ClassData {
   ListRows rows;
   std::vector<int> widths;  // of each column
   HWND header = nullptr;
-  DWORD exStyle = 0;
 };
 
 // Under the window lock.
@@ -79,11 +78,6 @@ LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return column >= 0 && column < rows.ColumnCount() ? list->widths[size_t(column)] : 0;
     }
     case LVM_GETHEADER: return reinterpret_cast<LRESULT>(list->header);
-    case LVM_SETEXTENDEDLISTVIEWSTYLE: {
-      const DWORD mask = wParam ? DWORD(wParam) : 0xFFFFFFFF;
-      return std::exchange(list->exStyle, (list->exStyle & ~mask) | (DWORD(lParam) & mask));
-    }
-    case LVM_GETEXTENDEDLISTVIEWSTYLE: return list->exStyle;
     case LVM_GETNEXTITEM: return -1;
     case LVM_GETITEMSTATE: return 0;
     default: return DefWindowProcA(window, message, wParam, lParam);
@@ -101,10 +95,7 @@ LRESULT HeaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       auto* item = reinterpret_cast<HDITEMA*>(lParam);
       const int column = int(wParam);
       if (!item || column < 0 || column >= list->rows.ColumnCount()) return FALSE;
-      const ListRows::Column& c = list->rows.ColumnAt(column);
-      if ((item->mask & HDI_TEXT) && item->cchTextMax > 0) CopyToBuffer(c.title, item->pszText, size_t(item->cchTextMax));
-      if (item->mask & HDI_WIDTH) item->cxy = list->widths[size_t(column)];
-      if (item->mask & HDI_FORMAT) item->fmt = HDF_STRING | (c.fmt & LVCFMT_JUSTIFYMASK);
+      DescribeColumn(list->rows.ColumnAt(column), list->widths[size_t(column)], *item);
       return TRUE;
     }
     default: return DefWindowProcA(window, message, wParam, lParam);

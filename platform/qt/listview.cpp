@@ -180,7 +180,6 @@ class ListModel final : public QAbstractTableModel, public OwnThreadAnswers {
   }
 
  private:
-
   // The row's index where it is added among the rows not yet published (or
   // fails), nothing where the view must hear of it.
   std::optional<int> InsertUnpublished(const LVITEMA& item) {
@@ -527,10 +526,7 @@ LRESULT HeaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       auto* item = reinterpret_cast<HDITEMA*>(lParam);
       const int column = int(wParam);
       if (!item || column < 0 || column >= model.ColumnTotal()) return FALSE;
-      const auto& c = model.ColumnAt(column);
-      if ((item->mask & HDI_TEXT) && item->cchTextMax > 0) CopyToBuffer(c.title, item->pszText, size_t(item->cchTextMax));
-      if (item->mask & HDI_WIDTH) item->cxy = view->header()->sectionSize(column);
-      if (item->mask & HDI_FORMAT) item->fmt = HDF_STRING | (c.fmt & LVCFMT_JUSTIFYMASK);
+      DescribeColumn(model.ColumnAt(column), view->header()->sectionSize(column), *item);
       return TRUE;
     }
     default: return DefWindowProcA(window, message, wParam, lParam);

@@ -1,6 +1,6 @@
 // What a list view's messages carry, read the same by every window system
 // that has a list: which row an insertion takes, which cells a text may go
-// to, what a new column is.
+// to, what a new column is, and how the header describes a column.
 #pragma once
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 
 #include "platform/win/commctrl.h"
 #include "platform/win/list_rows.h"
+#include "platform/win/text_copy.h"
 
 // A text a message gives: none for null and for LPSTR_TEXTCALLBACKA, which
 // asks the owner for the text instead.
@@ -53,4 +54,12 @@ inline NewColumn ColumnToInsert(const ListRows& rows, int column, const LVCOLUMN
   std::string title((c.mask & LVCF_TEXT) ? GivenText(c.pszText) : std::string_view());
   const int fmt = (c.mask & LVCF_FMT) && column > 0 ? c.fmt & LVCFMT_JUSTIFYMASK : LVCFMT_LEFT;
   return {column, std::move(title), fmt, (c.mask & LVCF_WIDTH) ? std::max(c.cx, 0) : 0};
+}
+
+// HDM_GETITEMA's answer for a column `width` pixels wide: what the item's
+// mask asks for.
+inline void DescribeColumn(const ListRows::Column& c, int width, HDITEMA& item) {
+  if ((item.mask & HDI_TEXT) && item.cchTextMax > 0) CopyToBuffer(c.title, item.pszText, size_t(item.cchTextMax));
+  if (item.mask & HDI_WIDTH) item.cxy = width;
+  if (item.mask & HDI_FORMAT) item.fmt = HDF_STRING | (c.fmt & LVCFMT_JUSTIFYMASK);
 }
